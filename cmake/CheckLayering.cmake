@@ -1,0 +1,41 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source file includes a folder above its own layer, or when a header of
+# SDL, OpenGL, SQLite or Bullet appears outside src/platform.
+# Usage: cmake -DSRC=<src dir> -P CheckLayering.cmake
+
+set(allowed_platform platform)
+set(allowed_core core platform)
+set(allowed_actions actions core platform)
+set(allowed_world world actions core platform)
+set(allowed_ui ui world actions core platform)
+set(allowed_boot boot ui world actions core platform)
+set(allowed_app app boot ui world actions core platform)
+set(layers platform core actions world ui boot app)
+
+set(engine_only_headers "SDL|SDL2/|GL/|epoxy/|sqlite3|btBullet|bullet/|BulletCollision|BulletDynamics|LinearMath")
+
+set(errors "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "#[ \t]*include[ \t]*[\"<]([A-Za-z_]+)/")
+        set(target ${CMAKE_MATCH_1})
+        if(target IN_LIST layers AND NOT target IN_LIST allowed_${layer})
+          string(APPEND errors "\n  ${file}: '${line}' (${layer} may not include ${target})")
+        endif()
+      endif()
+      if(line MATCHES "\\.\\./")
+        string(APPEND errors "\n  ${file}: '${line}' (include by folder name, not a relative path)")
+      endif()
+      if(NOT layer STREQUAL "platform" AND line MATCHES "#[ \t]*include[ \t]*[\"<](${engine_only_headers})")
+        string(APPEND errors "\n  ${file}: '${line}' (engine headers belong in src/platform)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "Include layering broken:${errors}")
+endif()

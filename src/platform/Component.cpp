@@ -1,0 +1,64 @@
+#include "platform/Component.h"
+
+#include <cassert>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace bd {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return gameObject->GetTransform(); }
+
+Scene& Component::GetScene() const { return gameObject->GetScene(); }
+
+Engine& Component::GetEngine() const { return gameObject->GetScene().GetEngine(); }
+
+void Component::SetEnabled(bool value) {
+  if (enabled == value) return;
+  enabled = value;
+  GetScene().SetComponentEnabledInternal(*this, value);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled && gameObject->ActiveInHierarchy(); }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  assert(IsAlive() && "Component: StartRoutine on a destroyed component");
+  // An inactive object runs no routines: the routine is dropped, as the runner would.
+  if (!gameObject->ActiveInHierarchy()) return 0;
+  return GetEngine().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) { GetEngine().Routines().Stop(handle); }
+
+void Component::StopAllRoutines() { GetEngine().Routines().StopAll(*this); }
+
+namespace {
+
+Routine DelayedCall(std::function<void()> action, float delay) {
+  co_await Seconds{delay};
+  action();
+}
+
+Routine RepeatingCall(std::function<void()> action, float delay, float period) {
+  co_await Seconds{delay};
+  for (;;) {
+    action();
+    co_await Seconds{period};
+  }
+}
+
+}  // namespace
+
+RoutineHandle Component::Invoke(std::function<void()> action, float delay) {
+  return StartRoutine(DelayedCall(std::move(action), delay));
+}
+
+RoutineHandle Component::InvokeRepeating(std::function<void()> action, float delay, float period) {
+  assert(period > 0.0f && "Component: InvokeRepeating needs a positive period");
+  return StartRoutine(RepeatingCall(std::move(action), delay, period));
+}
+
+}  // namespace bd

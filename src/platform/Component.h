@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace bd {
+
+class Collider;
+class Collision;
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+
+/// A behaviour attached to a game object. Override only the callbacks you need; the engine
+/// calls them in the documented frame order, and never for a component whose object is
+/// inactive or destroyed. Created only through `GameObject::AddComponent`.
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& GetGameObject() const { return *gameObject; }
+  Transform& GetTransform() const;
+  Scene& GetScene() const;
+  Engine& GetEngine() const;
+
+  /// Enabled components of active objects receive callbacks.
+  bool IsEnabled() const { return enabled; }
+  void SetEnabled(bool value);
+  bool IsActiveAndEnabled() const;
+
+  // Lifecycle callbacks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Physics and input callbacks.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(Collision& /*collision*/) {}
+  virtual void OnPointerDown() {}
+  // Application callbacks.
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationQuit() {}
+  // Object pool callbacks.
+  virtual void OnSpawned() {}
+  virtual void OnDespawned() {}
+
+  /// Runs `routine` at once up to its first wait; it lives until it ends, the component is
+  /// destroyed or its object is deactivated.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  /// Calls `action` once after `delay` scaled seconds (0: later this frame's routine pass).
+  RoutineHandle Invoke(std::function<void()> action, float delay);
+  /// Calls `action` after `delay`, then every `period` scaled seconds (period > 0).
+  RoutineHandle InvokeRepeating(std::function<void()> action, float delay, float period);
+
+  /// Engine only: lifecycle state.
+  struct LifecycleInternal {
+    bool awoken = false;
+    bool started = false;
+    bool live = false;  // OnEnable delivered without a matching OnDisable
+  };
+  LifecycleInternal& StateInternal() { return state; }
+  void AttachInternal(GameObject& owner) { gameObject = &owner; }
+
+ protected:
+  Component() = default;
+
+ private:
+  GameObject* gameObject = nullptr;  // owner; outlives the component
+  bool enabled = true;
+  LifecycleInternal state;
+};
+
+}  // namespace bd

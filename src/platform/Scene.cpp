@@ -1,0 +1,233 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Engine.h"
+
+namespace bd {
+
+Scene::Scene(Engine& engine, std::string name) : engine(engine), name(std::move(name)) {}
+
+Scene::~Scene() { DestroyAllInternal(); }
+
+GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(objectName));
+  GameObject& created = *owned;
+  objects.push_back(std::move(owned));
+  Transform& transform = created.GetTransform();
+  transform.SetRootListInternal(&roots);
+  roots.push_back(&transform);
+  if (parent != nullptr) transform.SetParent(&parent->GetTransform(), false);
+  return created;
+}
+
+void Scene::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+  out.push_back(&root);
+  for (Transform* child : root.GetTransform().Children()) CollectSubtree(child->Owner(), out);
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.IsDestroyed()) return;
+  std::vector<GameObject*> doomed;
+  CollectSubtree(object, doomed);
+  for (GameObject* o : doomed) o->MarkDestroyedInternal();
+  for (GameObject* o : doomed) {
+    for (const auto& c : o->ComponentsInternal()) {
+      Component::LifecycleInternal& state = c->StateInternal();
+      if (!c->IsAlive()) continue;
+      if (state.live) {
+        state.live = false;
+        c->OnDisable();
+      }
+      if (state.awoken) c->OnDestroy();
+      engine.Routines().StopAll(*c);
+      c->KillHandlesInternal();
+    }
+    o->KillHandlesInternal();
+  }
+  hasDestroyed = true;
+}
+
+void Scene::DontDestroyOnLoad(GameObject& object) {
+  assert(object.GetTransform().Parent() == nullptr && "Scene: only root objects survive loads");
+  if (std::find(survivors.begin(), survivors.end(), &object) == survivors.end()) survivors.push_back(&object);
+}
+
+void Scene::EndBuild() {
+  assert(buildDepth > 0 && "Scene: EndBuild without BeginBuild");
+  if (--buildDepth > 0) return;
+  // Wake in the order added; waking may add more components, which wake at once.
+  std::vector<Component*> waking = std::move(pendingWake);
+  pendingWake.clear();
+  for (Component* c : waking) WakeInternal(*c);
+}
+
+GameObject* Scene::Find(std::string_view objectName) const {
+  for (const auto& o : objects)
+    if (o->name == objectName && o->ActiveInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view objectTag) const {
+  for (const auto& o : objects)
+    if (o->tag == objectTag && o->ActiveInHierarchy()) return o.get();
+  return nullptr;
+}
+
+void Scene::RegisterComponentInternal(Component& component) {
+  components.push_back(&component);
+  if (buildDepth > 0) {
+    pendingWake.push_back(&component);
+  } else {
+    WakeInternal(component);
+  }
+}
+
+void Scene::WakeInternal(Component& component) {
+  if (!component.IsAlive() || !component.GetGameObject().ActiveInHierarchy()) return;
+  Component::LifecycleInternal& state = component.StateInternal();
+  if (!state.awoken) {
+    state.awoken = true;
+    component.Awake();
+  }
+  if (component.IsAlive() && component.IsEnabled() && !state.live &&
+      component.GetGameObject().ActiveInHierarchy()) {
+    state.live = true;
+    component.OnEnable();
+  }
+}
+
+void Scene::PropagateActivationInternal(GameObject& root, bool nowActive) {
+  // Objects below an inactive child keep their state; collect only those that change.
+  std::vector<GameObject*> changed;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    changed.push_back(&o);
+    for (Transform* child : o.GetTransform().Children())
+      if (child->Owner().ActiveSelf() && !child->Owner().IsDestroyed()) collect(child->Owner());
+  };
+  collect(root);
+  for (GameObject* o : changed) {
+    // Index loop: a callback may add components to this object.
+    for (size_t i = 0; i < o->ComponentsInternal().size(); ++i) {
+      Component& c = *o->ComponentsInternal()[i];
+      if (!c.IsAlive()) continue;
+      if (nowActive) {
+        if (buildDepth > 0) {
+          pendingWake.push_back(&c);
+        } else {
+          WakeInternal(c);
+        }
+      } else if (c.StateInternal().live) {
+        c.StateInternal().live = false;
+        c.OnDisable();
+        engine.Routines().StopAll(c);
+      }
+    }
+  }
+}
+
+void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
+  if (!component.IsAlive() || !component.GetGameObject().ActiveInHierarchy()) return;
+  if (enabled) {
+    if (buildDepth > 0) {
+      pendingWake.push_back(&component);
+    } else {
+      WakeInternal(component);
+    }
+  } else if (component.StateInternal().live) {
+    component.StateInternal().live = false;
+    component.OnDisable();
+  }
+}
+
+template <class Call>
+void Scene::ForEachLive(Call&& call) {
+  // Components added during the pass wait for the next one.
+  const size_t count = components.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components[i];
+    if (c->IsAlive() && c->StateInternal().live && c->StateInternal().started) call(*c);
+  }
+}
+
+void Scene::RunPendingStarts() {
+  // Growing loop: a component created by another's Start also starts before any Update.
+  for (size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i];
+    Component::LifecycleInternal& state = c->StateInternal();
+    if (c->IsAlive() && state.live && !state.started) {
+      state.started = true;
+      c->Start();
+    }
+  }
+}
+
+void Scene::RunFixedUpdate() {
+  ForEachLive([](Component& c) { c.FixedUpdate(); });
+}
+
+void Scene::RunUpdate() {
+  ForEachLive([](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdate() {
+  ForEachLive([](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback) {
+  const size_t count = components.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components[i];
+    if (c->IsAlive() && c->StateInternal().live) callback(*c);
+  }
+}
+
+void Scene::FlushDestroyed() {
+  if (!hasDestroyed) return;
+  hasDestroyed = false;
+  std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
+  std::erase_if(pendingWake, [](Component* c) { return !c->IsAlive(); });
+  std::erase_if(survivors, [](GameObject* o) { return o->IsDestroyed(); });
+  // Unlink every doomed transform before freeing any of them.
+  for (const auto& o : objects)
+    if (o->IsDestroyed()) o->GetTransform().DetachInternal();
+  std::erase_if(objects, [](const auto& o) { return o->IsDestroyed(); });
+}
+
+std::vector<std::unique_ptr<GameObject>> Scene::TakeSurvivorsInternal() {
+  std::vector<GameObject*> keep;
+  for (GameObject* root : survivors) CollectSubtree(*root, keep);
+  std::vector<std::unique_ptr<GameObject>> taken;
+  for (auto& o : objects) {
+    if (o && std::find(keep.begin(), keep.end(), o.get()) != keep.end()) taken.push_back(std::move(o));
+  }
+  std::erase(objects, nullptr);
+  std::erase_if(components, [&](Component* c) {
+    return std::find(keep.begin(), keep.end(), &c->GetGameObject()) != keep.end();
+  });
+  for (GameObject* root : survivors) std::erase(roots, &root->GetTransform());
+  survivors.clear();
+  return taken;
+}
+
+void Scene::AdoptInternal(std::vector<std::unique_ptr<GameObject>> arrivals) {
+  for (auto& o : arrivals) {
+    o->SetSceneInternal(*this);
+    o->GetTransform().SetRootListInternal(&roots);
+    if (o->GetTransform().Parent() == nullptr) {
+      roots.push_back(&o->GetTransform());
+      survivors.push_back(o.get());
+    }
+    for (const auto& c : o->ComponentsInternal()) components.push_back(c.get());
+    objects.push_back(std::move(o));
+  }
+}
+
+void Scene::DestroyAllInternal() {
+  std::vector<Transform*> rootsNow = roots;
+  for (Transform* root : rootsNow) Destroy(root->Owner());
+  FlushDestroyed();
+}
+
+}  // namespace bd

@@ -1,0 +1,50 @@
+#include "platform/SceneManager.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace bd {
+
+SceneManager::~SceneManager() { UnloadInternal(); }
+
+void SceneManager::Register(std::string name, Builder builder) { builders[std::move(name)] = std::move(builder); }
+
+bool SceneManager::Load(std::string_view name) {
+  if (!HasScene(name)) {
+    Log::Error("SCENE: no scene named \"{}\"", name);
+    return false;
+  }
+  if (active == nullptr) {
+    LoadNow(std::string(name));
+  } else {
+    pending = std::string(name);
+  }
+  return true;
+}
+
+void SceneManager::ApplyPendingInternal() {
+  if (!pending) return;
+  std::string name = std::move(*pending);
+  pending.reset();
+  LoadNow(name);
+}
+
+void SceneManager::LoadNow(const std::string& name) {
+  std::vector<std::unique_ptr<GameObject>> survivors;
+  if (active != nullptr) {
+    survivors = active->TakeSurvivorsInternal();
+    active.reset();
+  }
+  active = std::make_unique<Scene>(engine, name);
+  active->AdoptInternal(std::move(survivors));
+  engine.GetTime().MarkSceneLoadedInternal();
+  Scene::BuildScope scope(*active);
+  builders.find(name)->second(*active);
+}
+
+void SceneManager::UnloadInternal() {
+  pending.reset();
+  active.reset();
+}
+
+}  // namespace bd

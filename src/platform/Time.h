@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace bd {
+
+/// The frame clock. Game time is scaled by `TimeScale`; real time is not. During fixed
+/// steps `DeltaTime` reads the fixed step. All values are seconds.
+class Time {
+ public:
+  static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+  static constexpr float kDefaultFixedStep = 0.02f;
+
+  /// Scaled seconds of this frame, or the fixed step inside FixedUpdate.
+  float DeltaTime() const { return inFixedStep ? fixedDeltaTime : deltaTime; }
+  float UnscaledDeltaTime() const { return unscaledDeltaTime; }
+  /// Scaled seconds since the game started.
+  double Now() const { return now; }
+  /// Unscaled seconds since the game started.
+  double RealNow() const { return realNow; }
+  /// Scaled seconds since the current scene was loaded.
+  double TimeSinceSceneLoad() const { return now - sceneLoadedAt; }
+  float TimeScale() const { return timeScale; }
+  /// Negative or non-finite scales are ignored.
+  void SetTimeScale(float scale) {
+    if (scale >= 0.0f && scale < 1e6f) timeScale = scale;
+  }
+  float FixedDeltaTime() const { return fixedDeltaTime; }
+  void SetFixedDeltaTime(float step) {
+    if (step > 0.0f) fixedDeltaTime = step;
+  }
+  /// Frames begun since the start; 0 before the first frame.
+  int64_t FrameCount() const { return frameCount; }
+  /// Frames per second the window loop aims for; headless runs ignore it.
+  int TargetFrameRate() const { return targetFrameRate; }
+  void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
+  bool InFixedStep() const { return inFixedStep; }
+
+  /// Engine only: starts a frame of `realSeconds` (capped) and returns its scaled length.
+  float BeginFrameInternal(float realSeconds) {
+    unscaledDeltaTime = std::clamp(realSeconds, 0.0f, kMaxFrameSeconds);
+    deltaTime = unscaledDeltaTime * timeScale;
+    now += deltaTime;
+    realNow += unscaledDeltaTime;
+    ++frameCount;
+    return deltaTime;
+  }
+  void SetInFixedStepInternal(bool value) { inFixedStep = value; }
+  void MarkSceneLoadedInternal() { sceneLoadedAt = now; }
+
+ private:
+  float deltaTime = 0.0f;
+  float unscaledDeltaTime = 0.0f;
+  double now = 0.0;
+  double realNow = 0.0;
+  double sceneLoadedAt = 0.0;
+  float timeScale = 1.0f;
+  float fixedDeltaTime = kDefaultFixedStep;
+  int64_t frameCount = 0;
+  int targetFrameRate = -1;
+  bool inFixedStep = false;
+};
+
+}  // namespace bd
