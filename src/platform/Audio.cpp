@@ -1,41 +1,66 @@
 #include "platform/Audio.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace bd {
 namespace {
 
 // Keeps time per voice so `IsPlaying` answers as a mixer would, without any output.
+// Time runs only while unpaused, so a voice keeps its place across the pause.
 class NullAudioDevice final : public AudioDevice {
  public:
   void Play(int voice, const AudioClip& clip, float pitch, float /*volume*/) override {
-    remaining[voice] = clip.Duration() / std::max(pitch, 0.01f);
+    remaining[voice] = static_cast<double>(clip.Duration()) / std::fabs(static_cast<double>(pitch));
   }
   void Stop(int voice) override { remaining.erase(voice); }
   bool IsPlaying(int voice) const override {
     auto found = remaining.find(voice);
-    return found != remaining.end() && found->second > 0.0f;
+    return found != remaining.end() && found->second > 0.0;
   }
   void SetPaused(bool value) override { paused = value; }
-  void Advance(float seconds) {
-    if (paused) return;
-    for (auto& [voice, left] : remaining) left -= seconds;
+  void Advance(float realSeconds) override {
+    if (paused || !(realSeconds > 0.0f)) return;
+    for (auto& [voice, left] : remaining) left -= realSeconds;
+    std::erase_if(remaining, [](const auto& entry) { return entry.second <= 0.0; });
   }
 
  private:
-  std::map<int, float> remaining;
+  std::map<int, double> remaining;  // seconds of clip left per sounding voice
   bool paused = false;
 };
+
+float CheckedPitch(float pitch) {
+  if (!std::isfinite(pitch)) {
+    Log::Warning("AUDIO: pitch {} is not a number; playing at pitch 1", pitch);
+    return 1.0f;
+  }
+  float magnitude = std::clamp(std::fabs(pitch), AudioSystem::kMinPitch, AudioSystem::kMaxPitch);
+  return std::signbit(pitch) ? -magnitude : magnitude;
+}
+
+float CheckedVolume(float volume) {
+  if (!std::isfinite(volume)) {
+    Log::Warning("AUDIO: volume {} is not a number; playing at volume 1", volume);
+    return 1.0f;
+  }
+  return std::clamp(volume, 0.0f, 1.0f);
+}
 
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
     : name(std::move(name)), samples(std::move(samples)), sampleRate(std::max(sampleRate, 1)) {}
 
-float AudioClip::Duration() const { return static_cast<float>(samples.size()) / static_cast<float>(sampleRate); }
+float AudioClip::Duration() const {
+  return static_cast<float>(static_cast<double>(samples.size()) / static_cast<double>(sampleRate));
+}
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device)
     : device(device ? std::move(device) : std::make_unique<NullAudioDevice>()) {}
@@ -43,27 +68,50 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device)
 AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::Play(int voice, const AudioClip& clip, float pitch, float volume) {
+  assert(IsKnownVoice(voice) && "AudioSystem: Play on a voice that CreateVoice never gave out");
+  if (!IsKnownVoice(voice)) return;
+  pitch = CheckedPitch(pitch);
+  volume = CheckedVolume(volume);
+  if (played.size() >= 2 * kRecordKeep) played.erase(played.begin(), played.begin() + kRecordKeep);
   played.push_back({voice, clip.Name(), pitch, volume, !paused});
+  ++playedCount;
   device->Play(voice, clip, pitch, volume);
 }
 
-void AudioSystem::Stop(int voice) { device->Stop(voice); }
+void AudioSystem::Stop(int voice) {
+  if (IsKnownVoice(voice)) device->Stop(voice);
+}
 
-bool AudioSystem::IsPlaying(int voice) const { return device->IsPlaying(voice); }
+bool AudioSystem::IsPlaying(int voice) const { return IsKnownVoice(voice) && device->IsPlaying(voice); }
 
 void AudioSystem::SetPaused(bool value) {
+  if (paused == value) return;
   paused = value;
   device->SetPaused(value);
 }
 
-void AudioSystem::AdvanceInternal(float realSeconds) {
-  if (auto* null = dynamic_cast<NullAudioDevice*>(device.get())) null->Advance(realSeconds);
+void AudioSystem::ClearPlayed() {
+  played.clear();
+  playedCount = 0;
 }
 
-void AudioSource::Awake() { voice = GetEngine().Audio().CreateVoice(); }
+void AudioSystem::AdvanceInternal(float realSeconds) { device->Advance(realSeconds); }
+
+void AudioSource::Awake() {
+  if (voice < 0) voice = GetEngine().Audio().CreateVoice();
+}
+
+void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Play() {
-  if (clip == nullptr || voice < 0) return;
+  if (clip == nullptr || !IsAlive()) return;
+  if (!IsActiveAndEnabled()) {
+    // Disabling silences a source, so a disabled one must not start a sound nothing would stop.
+    Log::Warning("AUDIO: cannot play a disabled audio source on '{}'", GetGameObject().name);
+    return;
+  }
+  // A source played before it woke (built inside a build scope) still gets its voice.
+  if (voice < 0) voice = GetEngine().Audio().CreateVoice();
   GetEngine().Audio().Play(voice, *clip, pitch, volume);
 }
 

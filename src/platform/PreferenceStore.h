@@ -8,10 +8,21 @@
 
 namespace bd {
 
+/// How `PreferenceStore::Open` treats its file.
+struct StoreOptions {
+  /// Opens the file read-only, as when it cannot be written: values load, changes stay pending.
+  bool readOnly = false;
+  /// Caps the file at this many pages (0: no cap); a commit past it fails as on a full disk.
+  int64_t maxPageCount = 0;
+  /// Write-ahead log size, in pages, past which the background thread checkpoints it (>= 1).
+  int checkpointPages = 500;
+};
+
 /// Typed values (32-bit integer, float, text) under text keys, kept in one SQLite file per
 /// profile. A write is visible at once; changed keys are committed together by `Commit()`,
 /// which the engine calls at the end of every frame and at once on pause, focus loss and quit.
 /// A read of a key that holds another type returns the default, as an absent key does.
+/// Main thread only; no call throws.
 class PreferenceStore {
  public:
   /// A store that lives in memory only (tests, or the fallback when no file can be used).
@@ -20,16 +31,29 @@ class PreferenceStore {
   /// is moved aside to a timestamped name (kept) and a new store starts; a file that cannot
   /// be written keeps the game running on the values in memory. Never returns null.
   static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
+  /// As `Open(file)`, with `options`. Never returns null.
+  static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file,
+                                               const StoreOptions& options);
 
+  /// Commits what is pending, checkpoints and closes the file; changes that still cannot be
+  /// written are logged as lost.
   virtual ~PreferenceStore() = default;
 
+  /// The value under `key`, or `defaultValue` when absent or of another type.
   virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
+  /// The value under `key`, or `defaultValue` when absent or of another type.
   virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+  /// The value under `key`, or `defaultValue` when absent or of another type.
   virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+  /// Sets `key` (any text) to `value`, replacing a value of any type; visible at once.
   virtual void SetInt(std::string_view key, int32_t value) = 0;
+  /// Sets `key` to `value` (NaN and infinities included), replacing a value of any type.
   virtual void SetFloat(std::string_view key, float value) = 0;
+  /// Sets `key` to `value` (any bytes), replacing a value of any type.
   virtual void SetString(std::string_view key, std::string_view value) = 0;
+  /// Whether `key` holds a value of any type.
   virtual bool HasKey(std::string_view key) const = 0;
+  /// Removes `key`; the removal is committed like a write. No effect when absent.
   virtual void DeleteKey(std::string_view key) = 0;
 
   /// Writes every change since the last successful commit in one transaction. On failure the

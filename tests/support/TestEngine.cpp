@@ -1,5 +1,6 @@
 #include "support/TestEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -27,6 +28,44 @@ void TestEngine::Step(int frames, float seconds) {
 void TestEngine::StepSeconds(float seconds) {
   int frames = static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f));
   Step(frames);
+}
+
+void CallLog::Add(std::string line) {
+  for (const std::string& callback : ignored) {
+    std::string_view view = line;
+    if (view.size() > callback.size() && view.ends_with(callback) &&
+        view[view.size() - callback.size() - 1] == '.')
+      return;
+  }
+  lines.push_back(std::move(line));
+}
+
+int CallLog::Count(std::string_view line) const {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::vector<std::string> CallLog::Of(std::string_view label) const {
+  std::vector<std::string> found;
+  for (const std::string& line : lines)
+    if (line.size() > label.size() && line.starts_with(label) && line[label.size()] == '.') found.push_back(line);
+  return found;
+}
+
+Recorder::~Recorder() { log.Add(label + ".~"); }
+
+void Recorder::OnApplicationPause(bool paused) {
+  log.Add(label + ".OnApplicationPause(" + (paused ? "true" : "false") + ")");
+}
+
+void Recorder::OnApplicationFocus(bool focused) {
+  log.Add(label + ".OnApplicationFocus(" + (focused ? "true" : "false") + ")");
+}
+
+void Recorder::Record(Hook hook, std::string_view callback) {
+  log.Add(label + "." + std::string(callback));
+  // Copy first: the action may replace itself or destroy this component's object.
+  std::function<void()> action = actions[static_cast<size_t>(hook)];
+  if (action) action();
 }
 
 TempDir::TempDir() {

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+# Usage: scripts/test.sh [--sanitize]   (--sanitize: AddressSanitizer + UndefinedBehaviorSanitizer)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+build="$root/build/debug"
+options=(-DCMAKE_BUILD_TYPE=Debug)
+if [[ ${1:-} == --sanitize ]]; then
+  build="$root/build/sanitize"
+  options=(-DCMAKE_BUILD_TYPE=Debug -DBELTDROP_SANITIZE=ON -DBELTDROP_BENCH=OFF)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
+
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"

@@ -1,0 +1,140 @@
+#include "app/GameRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "boot/MainScene.h"
+#include "core/LevelManager.h"
+#include "core/MoneyManager.h"
+#include "platform/Culture.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ProfilePaths.h"
+
+#ifndef BELTDROP_ASSET_DIR
+#define BELTDROP_ASSET_DIR "assets"
+#endif
+
+namespace bd {
+namespace {
+
+std::atomic<bool> quitSignal = false;
+
+extern "C" void OnQuitSignal(int) { quitSignal = true; }
+
+std::filesystem::path AssetDir() {
+  if (const char* dir = std::getenv("BELTDROP_ASSETS"); dir != nullptr && *dir != '\0') return dir;
+  return BELTDROP_ASSET_DIR;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+  return values[index];
+}
+
+void SetCulture(const CommandLine& options) {
+  if (!options.culture) {
+    Culture::SetCurrent(Culture::FromSystem());
+    return;
+  }
+  auto culture = Culture::FromName(*options.culture);
+  if (culture) {
+    Culture::SetCurrent(*culture);
+  } else {
+    Log::Warning("CULTURE: {}; numbers use the invariant culture", culture.error());
+    Culture::SetCurrent(Culture::Invariant());
+  }
+}
+
+}  // namespace
+
+std::string ReportToJson(const RunReport& report) {
+  nlohmann::ordered_json json;
+  json["frames"] = report.frames;
+  json["simulatedSeconds"] = report.simulatedSeconds;
+  json["wallSeconds"] = report.wallSeconds;
+  json["coins"] = report.coins;
+  json["level"] = report.level;
+  json["levelShown"] = report.level + 1;
+  json["barFill"] = report.barFill;
+  json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
+  return json.dump(2);
+}
+
+int RunGame(const CommandLine& options) {
+  std::filesystem::path profileDir = ResolveProfileDir(options.profile);
+  auto profileReady = EnsureProfileDir(profileDir);
+  if (profileReady) {
+    Log::Open(LogFile(profileDir));
+  } else {
+    Log::Error("PROFILE: {}; progress will not be saved in this run", profileReady.error());
+  }
+  SetCulture(options);
+
+  std::filesystem::path tuningFile = options.tuning.value_or(AssetDir() / "tuning.json");
+  auto tuning = LoadTuning(tuningFile);
+  if (!tuning) {
+    Log::Error("TUNING: {}", tuning.error());
+    std::cerr << "beltdrop: bad tuning file: " << tuning.error() << "\n";
+    return 1;
+  }
+
+  EngineServices services;
+  if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
+  services.seed = options.seed.value_or(std::random_device{}());
+  Engine engine(std::move(services));
+  Log::Info("GAME: profile {}, seed {}", profileDir.string(), options.seed ? std::to_string(*options.seed) : "random");
+
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+
+  RegisterGameScenes(engine, *tuning);
+  engine.Scenes().Load(kMainSceneName);
+
+  // Headless: fixed 1/60 s frames as fast as the machine allows.
+  constexpr float kFrameSeconds = 1.0f / 60.0f;
+  const auto frames = static_cast<int64_t>(options.seconds * 60.0 + 0.5);
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(std::min<int64_t>(frames, 10'000'000)));
+  auto start = std::chrono::steady_clock::now();
+  RunReport report;
+  for (int64_t i = 0; i < frames && !quitSignal; ++i) {
+    auto frameStart = std::chrono::steady_clock::now();
+    engine.RunFrame(kFrameSeconds);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    ++report.frames;
+  }
+  if (quitSignal) Log::Info("GAME: quit signal received");
+  engine.Quit();
+  report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.simulatedSeconds = engine.GetTime().Now();
+  if (MoneyManager* wallet = MoneyManager::instance.Get()) report.coins = wallet->GetCoins().ToStoredText();
+  if (LevelManager* levels = LevelManager::instance.Get()) {
+    report.level = levels->GetLevel();
+    report.barFill = levels->progressionPercent;
+  }
+  report.frameMsP50 = Percentile(frameMs, 0.50);
+  report.frameMsP99 = Percentile(frameMs, 0.99);
+
+  std::string json = ReportToJson(report);
+  std::cout << json << std::endl;
+  if (options.report) {
+    std::ofstream out(*options.report);
+    out << json << "\n";
+    if (!out) Log::Error("GAME: cannot write the report to {}", options.report->string());
+  }
+  return 0;
+}
+
+}  // namespace bd

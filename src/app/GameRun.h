@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace bd {
+
+/// What a run reports at its end (printed as JSON).
+struct RunReport {
+  int64_t frames = 0;
+  double simulatedSeconds = 0.0;
+  double wallSeconds = 0.0;
+  std::string coins;  // the stored big-amount text
+  int32_t level = 0;  // as stored, counted from 0
+  float barFill = 0.0f;
+  double frameMsP50 = 0.0;
+  double frameMsP99 = 0.0;
+};
+
+std::string ReportToJson(const RunReport& report);
+
+/// Sets up the profile, log, culture, tuning and engine, runs the game and returns the
+/// process exit code (0 on success, 1 when the game cannot start).
+int RunGame(const CommandLine& options);
+
+}  // namespace bd

@@ -1,0 +1,204 @@
+#include "boot/Tuning.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace bd {
+namespace {
+
+using nlohmann::json;
+
+// Walks a JSON document and records the first problem with the path of the field.
+class Reader {
+ public:
+  bool Failed() const { return !error.empty(); }
+  const std::string& Error() const { return error; }
+
+  void Fail(const std::string& path, const std::string& reason) {
+    if (error.empty()) error = path + ": " + reason;
+  }
+
+  const json* Field(const json& object, const std::string& path, const char* key, bool required = true) {
+    if (!object.is_object()) {
+      Fail(path, "must be an object");
+      return nullptr;
+    }
+    auto found = object.find(key);
+    if (found == object.end()) {
+      if (required) Fail(Join(path, key), "is missing");
+      return nullptr;
+    }
+    return &*found;
+  }
+
+  float Float(const json& object, const std::string& path, const char* key, float fallback, bool required,
+              float min, float max, bool minExclusive = false) {
+    const json* value = Field(object, path, key, required);
+    if (value == nullptr) return fallback;
+    std::string at = Join(path, key);
+    if (!value->is_number()) {
+      Fail(at, "must be a number");
+      return fallback;
+    }
+    double v = value->get<double>();
+    bool below = minExclusive ? v <= min : v < min;
+    if (!std::isfinite(v) || below || v > max) {
+      Fail(at, RangeText(min, max, minExclusive));
+      return fallback;
+    }
+    return static_cast<float>(v);
+  }
+
+  int32_t Int(const json& object, const std::string& path, const char* key, int32_t fallback, bool required,
+              int64_t min, int64_t max) {
+    const json* value = Field(object, path, key, required);
+    if (value == nullptr) return fallback;
+    std::string at = Join(path, key);
+    if (!value->is_number_integer()) {
+      Fail(at, "must be a whole number");
+      return fallback;
+    }
+    int64_t v = value->get<int64_t>();
+    if (v < min || v > max) {
+      Fail(at, "must be between " + std::to_string(min) + " and " + std::to_string(max));
+      return fallback;
+    }
+    return static_cast<int32_t>(v);
+  }
+
+  std::string Text(const json& object, const std::string& path, const char* key, bool required) {
+    const json* value = Field(object, path, key, required);
+    if (value == nullptr) return {};
+    if (!value->is_string() || value->get<std::string>().empty()) {
+      Fail(Join(path, key), "must be a non-empty text");
+      return {};
+    }
+    return value->get<std::string>();
+  }
+
+  static std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+
+ private:
+  static std::string RangeText(double min, double max, bool minExclusive) {
+    std::ostringstream text;
+    text << "must be a finite number " << (minExclusive ? "above " : "from ") << min;
+    if (max < 1e30) text << " up to " << max;
+    return text.str();
+  }
+
+  std::string error;
+};
+
+constexpr float kHuge = 3.0e38f;
+
+CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path) {
+  CarModelTuning model;
+  model.name = reader.Text(car, path, "name", true);
+  model.basePrice = reader.Int(car, path, "basePrice", 1, true, 1, 16777216);
+  model.priceGrowthRate = reader.Float(car, path, "priceGrowthRate", 1.0f, true, 0.0f, 100.0f, true);
+  model.baseEarnings = reader.Int(car, path, "baseEarnings", 0, true, 0, 1000000000);
+  model.earningsMultiplier = reader.Float(car, path, "earningsMultiplier", 1.0f, true, 0.0f, 1.0e6f);
+  model.maxLevelsForSpawning = reader.Int(car, path, "maxLevelsForSpawning", 1, true, 1, 100000);
+  if (const json* rates = reader.Field(car, path, "minMaxSpawnRate")) {
+    std::string at = Reader::Join(path, "minMaxSpawnRate");
+    if (!rates->is_array() || rates->size() != 2 || !(*rates)[0].is_number() || !(*rates)[1].is_number()) {
+      reader.Fail(at, "must be two numbers [seconds at the top level, seconds at level 0]");
+    } else {
+      double x = (*rates)[0].get<double>();
+      double y = (*rates)[1].get<double>();
+      if (!std::isfinite(x) || !std::isfinite(y) || x <= 0.0 || y <= 0.0 || x > 3600.0 || y > 3600.0) {
+        reader.Fail(at, "both spawn intervals must be finite seconds above 0 up to 3600");
+      } else {
+        model.minMaxSpawnRate = {static_cast<float>(x), static_cast<float>(y)};
+      }
+    }
+  }
+  if (const json* sizes = reader.Field(car, path, "sizeSettings")) {
+    std::string at = Reader::Join(path, "sizeSettings");
+    if (!sizes->is_array() || sizes->size() != CarData::kSizeLevels) {
+      reader.Fail(at, "must list exactly " + std::to_string(CarData::kSizeLevels) + " size levels");
+    } else {
+      for (size_t i = 0; i < sizes->size(); ++i) {
+        std::string entry = at + "[" + std::to_string(i) + "]";
+        SizeSettings size;
+        size.sizePrice = reader.Int((*sizes)[i], entry, "sizePrice", 0, true, 0, 2147483647);
+        size.size = reader.Float((*sizes)[i], entry, "size", 1.0f, true, 0.0f, 100.0f, true);
+        model.sizeSettings.push_back(size);
+      }
+    }
+  }
+  model.carUiSprite = reader.Text(car, path, "carUiSprite", true);
+  model.carTemplate = reader.Text(car, path, "carTemplate", true);
+  if (!reader.Failed()) {
+    // The top price must stay a finite float, or it could not be converted to a price.
+    float top = std::pow(model.priceGrowthRate, static_cast<float>(model.maxLevelsForSpawning)) *
+                static_cast<float>(model.basePrice);
+    if (!std::isfinite(top) || top > kHuge)
+      reader.Fail(Reader::Join(path, "priceGrowthRate"),
+                  "the price at maxLevelsForSpawning overflows; lower the growth rate or the maximum level");
+  }
+  return model;
+}
+
+}  // namespace
+
+std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
+  json root = json::parse(jsonText, nullptr, false);
+  if (root.is_discarded()) return std::unexpected(std::string("not valid JSON"));
+  Reader reader;
+  Tuning tuning;
+  if (const json* bar = reader.Field(root, "", "levelBar")) {
+    tuning.percentIncreasePerCarPurchased =
+        reader.Float(*bar, "levelBar", "percentIncreasePerCarPurchased", 0.1f, true, 0.0f, 1.0f, true);
+    tuning.percentIncreasePerCarSizePurchased =
+        reader.Float(*bar, "levelBar", "percentIncreasePerCarSizePurchased", 0.05f, true, 0.0f, 1.0f, true);
+  }
+  if (const json* sound = reader.Field(root, "", "sound")) {
+    tuning.soundVoices = reader.Int(*sound, "sound", "voices", 8, true, 1, 32);
+  }
+  if (const json* cars = reader.Field(root, "", "cars")) {
+    if (!cars->is_array() || cars->empty()) {
+      reader.Fail("cars", "must be a non-empty list of car models");
+    } else {
+      std::set<std::string> names;
+      for (size_t i = 0; i < cars->size() && !reader.Failed(); ++i) {
+        std::string path = "cars[" + std::to_string(i) + "]";
+        CarModelTuning model = ReadCar(reader, (*cars)[i], path);
+        if (!reader.Failed() && !names.insert(model.name).second)
+          reader.Fail(path + ".name", "\"" + model.name + "\" is used by another model");
+        tuning.cars.push_back(std::move(model));
+      }
+    }
+  }
+  if (reader.Failed()) return std::unexpected(reader.Error());
+  return tuning;
+}
+
+std::expected<Tuning, std::string> LoadTuning(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::unexpected(file.string() + ": cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto tuning = ParseTuning(text.str());
+  if (!tuning) return std::unexpected(file.string() + ": " + tuning.error());
+  return tuning;
+}
+
+void ApplyCarModel(const CarModelTuning& model, CarData& carData) {
+  carData.name = model.name;
+  carData.basePrice = model.basePrice;
+  carData.priceGrowthRate = model.priceGrowthRate;
+  carData.baseEarnings = model.baseEarnings;
+  carData.earningsMultiplier = model.earningsMultiplier;
+  carData.minMaxSpawnRate = model.minMaxSpawnRate;
+  carData.maxLevelsForSpawning = model.maxLevelsForSpawning;
+  carData.sizeSettings = model.sizeSettings;
+  carData.carUiSprite = model.carUiSprite;
+  carData.carTemplate = model.carTemplate;
+}
+
+}  // namespace bd
