@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "platform/Culture.h"
 #include "platform/NumberText.h"
 
@@ -157,7 +159,7 @@ std::expected<BigAmount, std::string> BigAmount::ParseStoredText(std::string_vie
   if (text == "NaN") return NaN();
   auto value = NumberText::ParseFloat(text, invariant);
   if (!value) return std::unexpected(value.error());
-  if (std::isnan(*value)) return std::unexpected("Invalid argument: " + std::string(text));
+  if (std::isnan(*value)) return std::unexpected(fmt::format("Invalid argument: {}", text));
   return FromDouble(*value);
 }
 

@@ -30,6 +30,7 @@ class Button : public Component {
   ButtonState State() const;
   /// Pointer routing only: the pointer went down (true) or left/up (false) on this button.
   void SetPressedInternal(bool pressed) { this->pressed = pressed; }
+  /// Pointer routing only: whether a press on this button is held.
   bool IsPressedInternal() const { return pressed; }
 
  private:

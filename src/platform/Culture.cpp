@@ -6,6 +6,8 @@
 #include <exception>
 #include <locale>
 
+#include <fmt/format.h>
+
 #include "platform/Log.h"
 
 namespace bd {
@@ -102,7 +104,7 @@ std::expected<CultureName, std::string> SplitName(std::string_view text) {
   size_t count = 0;
   while (true) {
     size_t cut = base.find_first_of("-_");
-    if (count == pieces.size()) return std::unexpected("'" + std::string(text) + "' is not a culture name");
+    if (count == pieces.size()) return std::unexpected(fmt::format("'{}' is not a culture name", text));
     pieces[count++] = base.substr(0, cut);
     if (cut == std::string_view::npos) break;
     base.remove_prefix(cut + 1);
@@ -119,7 +121,7 @@ std::expected<CultureName, std::string> SplitName(std::string_view text) {
       count < 2 || (region.size() == 2 && allLetters(region)) ||
       (region.size() == 3 && IsAsciiDigit(region[0]) && IsAsciiDigit(region[1]) && IsAsciiDigit(region[2]));
   if (language.size() < 2 || language.size() > 3 || !allLetters(language) || !scriptOk || !regionOk)
-    return std::unexpected("'" + std::string(text) + "' is not a culture name");
+    return std::unexpected(fmt::format("'{}' is not a culture name", text));
   for (char c : language) parsed.language.push_back(ToLower(c));
   for (char c : region) parsed.region.push_back(ToUpper(c));
   return parsed;
@@ -213,7 +215,7 @@ std::expected<Culture, std::string> Culture::FromName(std::string_view name) {
   if (parsed->invariant) return Invariant();
   if (auto system = FromSystemLocale(*parsed, name)) return *system;
   if (auto builtIn = FromTable(*parsed)) return *builtIn;
-  return std::unexpected("unknown culture '" + std::string(TrimAscii(name)) + "'");
+  return std::unexpected(fmt::format("unknown culture '{}'", TrimAscii(name)));
 }
 
 std::optional<Culture> Culture::FromBuiltInTable(std::string_view name) {

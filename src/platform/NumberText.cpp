@@ -56,7 +56,9 @@ void AppendInt(std::string& out, int64_t value) {
 
 std::string NonFinite(bool isNaN, bool negative, const Culture& culture) {
   if (isNaN) return std::string(kNaNSymbol);
-  return negative ? culture.NegativeSign() + std::string(kInfinitySymbol) : std::string(kInfinitySymbol);
+  std::string text = negative ? culture.NegativeSign() : std::string();
+  text += kInfinitySymbol;
+  return text;
 }
 
 std::string General(const Digits& digits, int precision, const Culture& culture) {

@@ -82,6 +82,19 @@ std::string FileUri(const std::filesystem::path& path) {
   return uri + "?immutable=1";
 }
 
+// The first lines of a check report, on one line.
+std::string Shortened(std::string_view report) {
+  std::string text;
+  for (int line = 0; line < 3 && !report.empty(); ++line) {
+    size_t end = std::min(report.find('\n'), report.size());
+    if (!text.empty()) text += "; ";
+    text += report.substr(0, end);
+    report.remove_prefix(std::min(end + 1, report.size()));
+  }
+  if (!report.empty()) text += "; ...";
+  return text;
+}
+
 std::string Timestamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -172,6 +185,9 @@ class SqlitePreferenceStore::Checkpointer {
       std::string failure;
       if (db == nullptr) {
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // A connection sees the log only once it has read the file.
+        auto journal = rc == SQLITE_OK ? PragmaText(db, "PRAGMA journal_mode") : std::unexpected(rc);
+        if (!journal) rc = journal.error();
         if (rc != SQLITE_OK) {
           failure = "cannot open it: " + ErrorText(db, rc);
           sqlite3_close(db);
@@ -263,6 +279,9 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
     return std::unexpected(problem);
   }
   sqlite3_extended_result_codes(db, 1);
+  // Closing must not fold the log into the file: a damaged file is kept as it was found.
+  // The destructor folds it in explicitly.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // The file itself may refuse writing even when asked for read-write.
   mode = sqlite3_db_readonly(db, "main") == 1 ? Mode::ReadOnly : Mode::ReadWrite;
   auto ready = Configure(load);
@@ -290,8 +309,13 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
   auto fail = [this](int rc, std::string_view what) {
     return std::unexpected(OpenProblem{IsDamage(rc), fmt::format("{}: {}", what, ErrorText(db, rc))});
   };
+  // The check comes first: it only reads, so a damaged file is moved aside as it was found.
+  if (check) {
+    auto result = PragmaText(db, "PRAGMA quick_check");
+    if (!result) return fail(result.error(), "cannot read it");
+    if (*result != "ok") return std::unexpected(OpenProblem{true, "check failed: " + Shortened(*result)});
+  }
   if (mode == Mode::ReadWrite) {
-    // Reading the header here is the first access: a file that is not a database fails now.
     auto journal = PragmaText(db, "PRAGMA journal_mode=WAL");
     if (!journal) return fail(journal.error(), "cannot use a write-ahead log");
     if (*journal != "wal") return std::unexpected(OpenProblem{false, "cannot use a write-ahead log"});
@@ -301,11 +325,6 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
     if (rc == SQLITE_OK && options.maxPageCount > 0)
       rc = Exec(db, fmt::format("PRAGMA max_page_count={}", options.maxPageCount));
     if (rc != SQLITE_OK) return fail(rc, "cannot set it up");
-  }
-  if (check) {
-    auto result = PragmaText(db, "PRAGMA quick_check");
-    if (!result) return fail(result.error(), "cannot check it");
-    if (*result != "ok") return std::unexpected(OpenProblem{true, "check failed: " + *result});
   }
   if (mode == Mode::ReadWrite) {
     int rc = Exec(db, kSchema);
@@ -395,8 +414,10 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     Log::Error("STORE: {} change(s) could not be saved to {} and are lost", cache.PendingCount(),
                file.string());
   checkpointer.reset();
-  if (db != nullptr && mode == Mode::ReadWrite)
+  if (db != nullptr && mode == Mode::ReadWrite) {
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // and the log file goes
+  }
   Disconnect();
 }
 
@@ -471,8 +492,7 @@ int SqlitePreferenceStore::WriteChanges() {
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
-  int rc = run(begin);
-  if (rc != SQLITE_OK) return rc;
+  int rc = SQLITE_OK;
   cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
     sqlite3_stmt* statement = std::holds_alternative<std::monostate>(value) ? remove : upsert;
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -489,8 +509,7 @@ int SqlitePreferenceStore::WriteChanges() {
     rc = run(statement);
     return rc == SQLITE_OK;
   });
-  if (rc != SQLITE_OK) return rc;
-  return run(commit);
+  return rc;
 }
 
 bool SqlitePreferenceStore::Fail(int kind, std::string_view reason) {

@@ -54,14 +54,19 @@ class Tween {
 
   /// Unique for the run, never 0; `TweenManager::CancelUnique` takes it.
   uint64_t UniqueId() const { return uniqueId; }
+  /// The caller's id; 0 when none was set.
   uint64_t Id() const { return id; }
   /// Seconds of one pass from start to end.
   float Duration() const { return duration; }
+  /// Scaled seconds waited before the start.
   float Delay() const { return delay; }
+  /// The curve; Linear unless set.
   Ease GetEase() const { return ease; }
+  /// None unless set.
   LoopType GetLoopType() const { return loopType; }
   /// Loops in all; -1 endless.
   int LoopCount() const { return loopCount; }
+  /// True when it advances on fixed physics steps.
   bool UsesFixedStep() const { return fixedStep; }
   /// True once the delay is over and the start value has been read.
   bool HasStarted() const { return state != State::Waiting; }

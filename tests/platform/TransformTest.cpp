@@ -127,42 +127,42 @@ TEST(Transform, ReparentsKeepingWorldPoseOrLocalPose) {
 }
 
 TEST(Transform, MovesSiblingsByIndex) {
+  enum class Move { ToIndex, First, Last };
   struct Case {
     const char* name;
     int moved;  // index before the move
-    int to;     // -1: first, 99: last, as the method names say
+    Move move;
+    int to;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"b to 0", 1, 0, {"a", "b", "c", "d"}},
-      {"b to first", 1, -1, {"b", "a", "c", "d"}},
-      {"a to 2", 0, 2, {"b", "c", "a", "d"}},
-      {"a to 3", 0, 3, {"b", "c", "d", "a"}},
-      {"d to 1", 3, 1, {"a", "d", "b", "c"}},
-      {"c past the end", 2, 99, {"a", "b", "d", "c"}},
-      {"d before the start", 3, -99, {"d", "a", "b", "c"}},
-      {"b to last", 1, 100, {"a", "c", "d", "b"}},
+      {"b to 0", 1, Move::ToIndex, 0, {"b", "a", "c", "d"}},
+      {"a to 2", 0, Move::ToIndex, 2, {"b", "c", "a", "d"}},
+      {"a to 3", 0, Move::ToIndex, 3, {"b", "c", "d", "a"}},
+      {"d to 1", 3, Move::ToIndex, 1, {"a", "d", "b", "c"}},
+      {"b stays", 1, Move::ToIndex, 1, {"a", "b", "c", "d"}},
+      {"c past the end", 2, Move::ToIndex, 99, {"a", "b", "d", "c"}},
+      {"d before the start", 3, Move::ToIndex, -99, {"d", "a", "b", "c"}},
+      {"c first", 2, Move::First, 0, {"c", "a", "b", "d"}},
+      {"b last", 1, Move::Last, 0, {"a", "c", "d", "b"}},
   };
-  for (bool roots : {false, true}) {
+  for (bool amongRoots : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (roots ? " among roots" : " among children"));
+      SCOPED_TRACE(std::string(c.name) + (amongRoots ? " among roots" : " among children"));
       TestEngine t;
-      GameObject* parent = roots ? nullptr : &t.scene().CreateObject("Parent");
+      GameObject* parent = amongRoots ? nullptr : &t.scene().CreateObject("Parent");
       for (const char* name : {"a", "b", "c", "d"}) t.scene().CreateObject(name, parent);
-      const std::vector<Transform*>& list = roots ? t.scene().Roots() : parent->GetTransform().Children();
+      if (parent != nullptr) parent->GetTransform().SetSiblingIndex(0);  // a parent's own move leaves its children
+      const std::vector<Transform*>& list = amongRoots ? t.scene().Roots() : parent->GetTransform().Children();
       Transform& moved = *list[static_cast<size_t>(c.moved)];
       EXPECT_EQ(moved.GetSiblingIndex(), c.moved);
-      if (c.name == std::string("b to first")) {
-        moved.SetAsFirstSibling();
-      } else if (c.name == std::string("b to last")) {
-        moved.SetAsLastSibling();
-      } else {
-        moved.SetSiblingIndex(c.to);
+      switch (c.move) {
+        case Move::ToIndex: moved.SetSiblingIndex(c.to); break;
+        case Move::First: moved.SetAsFirstSibling(); break;
+        case Move::Last: moved.SetAsLastSibling(); break;
       }
-      // Normalise names: the root list has no parent object in it.
-      std::vector<std::string> expected = c.expected;
-      EXPECT_EQ(Names(list), expected);
-      for (int i = 0; i < static_cast<int>(list.size()); ++i) EXPECT_EQ(list[static_cast<size_t>(i)]->GetSiblingIndex(), i);
+      EXPECT_EQ(Names(list), c.expected);
+      for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->GetSiblingIndex(), static_cast<int>(i));
     }
   }
 }

@@ -1,0 +1,88 @@
+#include "boot/Tuning.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace bd {
+namespace {
+
+nlohmann::json GoodTuning() {
+  return nlohmann::json::parse(R"({
+    "levelBar": {"percentIncreasePerCarPurchased": 0.1, "percentIncreasePerCarSizePurchased": 0.05},
+    "sound": {"voices": 4},
+    "cars": [{
+      "name": "Buggy", "basePrice": 100, "priceGrowthRate": 1.15, "baseEarnings": 1,
+      "earningsMultiplier": 1.0, "minMaxSpawnRate": [0.5, 3.0], "maxLevelsForSpawning": 25,
+      "sizeSettings": [{"sizePrice": 500, "size": 1.0}, {"sizePrice": 2500, "size": 1.2},
+                       {"sizePrice": 12500, "size": 1.4}, {"sizePrice": 0, "size": 1.6}],
+      "carUiSprite": "car_buggy", "carTemplate": "CarBuggy"}]
+  })");
+}
+
+TEST(Tuning, TheShippedFileIsValid) {
+  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
+  ASSERT_TRUE(tuning.has_value()) << tuning.error();
+  EXPECT_FALSE(tuning->cars.empty());
+  for (const CarModelTuning& car : tuning->cars) EXPECT_EQ(car.sizeSettings.size(), 4u) << car.name;
+}
+
+TEST(Tuning, ReadsEveryValue) {
+  auto tuning = ParseTuning(GoodTuning().dump());
+  ASSERT_TRUE(tuning.has_value()) << tuning.error();
+  EXPECT_FLOAT_EQ(tuning->percentIncreasePerCarPurchased, 0.1f);
+  EXPECT_EQ(tuning->soundVoices, 4);
+  const CarModelTuning& car = tuning->cars.at(0);
+  EXPECT_EQ(car.name, "Buggy");
+  EXPECT_EQ(car.minMaxSpawnRate, glm::vec2(0.5f, 3.0f));
+  EXPECT_EQ(car.sizeSettings[2].sizePrice, 12500);
+  EXPECT_EQ(car.carTemplate, "CarBuggy");
+}
+
+TEST(Tuning, BadValuesNameTheFieldAndTheReason) {
+  struct Case {
+    const char* pointer;  // JSON pointer of the value to replace
+    nlohmann::json value;
+    const char* expected;  // start of the message
+  } cases[] = {
+      {"/levelBar/percentIncreasePerCarPurchased", 0, "levelBar.percentIncreasePerCarPurchased: must be a finite number above 0"},
+      {"/levelBar/percentIncreasePerCarPurchased", "lots", "levelBar.percentIncreasePerCarPurchased: must be a number"},
+      {"/sound/voices", 0, "sound.voices: must be between 1 and 32"},
+      {"/cars/0/priceGrowthRate", -1.0, "cars[0].priceGrowthRate: must be a finite number above 0"},
+      {"/cars/0/priceGrowthRate", 90.0, "cars[0].priceGrowthRate: the price at maxLevelsForSpawning overflows"},
+      {"/cars/0/basePrice", 1.5, "cars[0].basePrice: must be a whole number"},
+      {"/cars/0/maxLevelsForSpawning", 0, "cars[0].maxLevelsForSpawning: must be between 1"},
+      {"/cars/0/minMaxSpawnRate", nlohmann::json::array({0.5}), "cars[0].minMaxSpawnRate: must be two numbers"},
+      {"/cars/0/minMaxSpawnRate", nlohmann::json::array({0.0, 1.0}), "cars[0].minMaxSpawnRate: both spawn intervals"},
+      {"/cars/0/sizeSettings", nlohmann::json::array(), "cars[0].sizeSettings: must list exactly 4 size levels"},
+      {"/cars/0/sizeSettings/1/size", 0.0, "cars[0].sizeSettings[1].size: must be a finite number above 0"},
+      {"/cars/0/name", "", "cars[0].name: must be a non-empty text"},
+      {"/cars", nlohmann::json::array(), "cars: must be a non-empty list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    nlohmann::json doc = GoodTuning();
+    doc[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    auto tuning = ParseTuning(doc.dump());
+    ASSERT_FALSE(tuning.has_value());
+    EXPECT_EQ(tuning.error().rfind(c.expected, 0), 0u) << tuning.error();
+  }
+}
+
+TEST(Tuning, MissingFieldsDuplicateNamesBrokenJsonAndMissingFilesFailClearly) {
+  nlohmann::json doc = GoodTuning();
+  doc["cars"][0].erase("baseEarnings");
+  EXPECT_EQ(ParseTuning(doc.dump()).error(), "cars[0].baseEarnings: is missing");
+
+  doc = GoodTuning();
+  doc["cars"].push_back(doc["cars"][0]);
+  EXPECT_EQ(ParseTuning(doc.dump()).error(), "cars[1].name: \"Buggy\" is used by another model");
+
+  EXPECT_EQ(ParseTuning("{ not json").error(), "not valid JSON");
+  auto missing = LoadTuning("/nonexistent/tuning.json");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "/nonexistent/tuning.json: cannot be read");
+}
+
+}  // namespace
+}  // namespace bd

@@ -1,0 +1,121 @@
+// The Main scene as a player meets it, headless: the loaded balance and level bar, purchases
+// that fill the bar, the level-up press, and everything back after a restart.
+#include <gtest/gtest.h>
+
+#include "boot/GameAssets.h"
+#include "boot/MainScene.h"
+#include "core/CarProgress.h"
+#include "core/LevelManager.h"
+#include "core/MoneyManager.h"
+#include "platform/Engine.h"
+#include "support/BorrowedStore.h"
+#include "ui/LevelManagerUI.h"
+
+namespace bd {
+namespace {
+
+Tuning LoadGameTuning() {
+  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
+  EXPECT_TRUE(tuning.has_value()) << tuning.error();
+  return tuning.value_or(Tuning{});
+}
+
+// One launch of the game on a profile that outlives it.
+class Launch {
+ public:
+  explicit Launch(PreferenceStore& profile) {
+    EngineServices services;
+    services.prefs = test::BorrowedStore::Of(profile);
+    services.seed = 5;
+    engine = std::make_unique<Engine>(std::move(services));
+    tuning = LoadGameTuning();
+    RegisterGameScenes(*engine, tuning);
+    engine->Scenes().Load(kMainSceneName);
+    engine->RunFrame(1.0f / 60.0f);
+  }
+  ~Launch() {
+    if (engine) engine->Quit();
+  }
+
+  LevelManagerUI& Bar() { return *engine->ActiveScene()->FindFirst<LevelManagerUI>(); }
+  // What a card of the shop does for a car level: charge, store the level, raise the event.
+  void BuyCarLevel(int model) {
+    CarData& car = *GetCarCatalogue(engine->GetAssets(), tuning)[static_cast<size_t>(model)];
+    PreferenceStore& prefs = engine->Prefs();
+    int32_t level = CarProgress::GetCarLevel(prefs, car);
+    MoneyManager::instance->IncreaseCoins(-car.GetCarUpgradePrice(level));
+    CarProgress::SetCarLevel(prefs, car, level + 1);
+    CarArgs args(&car);
+    GetGameEvents(engine->GetAssets()).carPurchasedEvent->RaiseEvent(&args);
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
+  }
+
+  std::unique_ptr<Engine> engine;
+  Tuning tuning;
+};
+
+TEST(MainScene, FreshProfileStartsWithHundredCoinsAtLevelOneAndAnEmptyBar) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile);
+  EXPECT_EQ(MoneyManager::instance->GetCoins(), BigAmount(100));
+  EXPECT_EQ(game.Bar().levelText->GetText(), "Level 1");
+  EXPECT_FLOAT_EQ(game.Bar().levelProgressionSlider->Value(), 0.0f);
+  EXPECT_FALSE(game.Bar().levelUpButton->IsInteractable());
+}
+
+TEST(MainScene, PurchasesFillTheBarAndTheLevelUpPressRaisesTheLevel) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile);
+  MoneyManager::instance->IncreaseCoins(1'000'000);
+  const int purchasesToFill = static_cast<int>(std::ceil(1.0f / game.tuning.percentIncreasePerCarPurchased - 1e-4f));
+  for (int i = 0; i < purchasesToFill; ++i) game.BuyCarLevel(0);
+  game.Frames(20);
+  Button& levelUp = *game.Bar().levelUpButton;
+  ASSERT_TRUE(levelUp.IsInteractable());
+  EXPECT_NE(levelUp.GetTransform().localScale.x, 1.0f);  // pulsing
+
+  size_t soundsBefore = game.engine->Audio().Played().size();
+  EXPECT_TRUE(levelUp.Click());
+  EXPECT_EQ(LevelManager::instance->GetLevel(), 1);
+  EXPECT_EQ(game.Bar().levelText->GetText(), "Level 2");
+  EXPECT_FLOAT_EQ(game.Bar().levelProgressionSlider->Value(), 0.0f);
+  EXPECT_FALSE(levelUp.IsInteractable());
+  ASSERT_EQ(game.engine->Audio().Played().size(), soundsBefore + 1);
+  EXPECT_EQ(game.engine->Audio().Played().back().clip, "levelup");
+  EXPECT_FALSE(levelUp.Click());  // not usable any more
+  EXPECT_EQ(LevelManager::instance->GetLevel(), 1);
+}
+
+TEST(MainScene, ProgressSurvivesARestart) {
+  auto profile = PreferenceStore::CreateInMemory();
+  BigAmount coinsBefore;
+  {
+    Launch game(*profile);
+    game.BuyCarLevel(0);
+    game.BuyCarLevel(0);
+    coinsBefore = MoneyManager::instance->GetCoins();
+  }
+  Launch again(*profile);
+  EXPECT_EQ(MoneyManager::instance->GetCoins(), coinsBefore);
+  EXPECT_NEAR(LevelManager::instance->progressionPercent, 2 * again.tuning.percentIncreasePerCarPurchased, 1e-6);
+  EXPECT_EQ(LevelManager::instance->highestVehiclePrice, BigAmount(again.engine->GetAssets().Find<CarData>("Car/Buggy")->GetCarUpgradePrice(2)));
+}
+
+TEST(MainScene, SameSeedGivesTheSameRun) {
+  auto run = [] {
+    auto profile = PreferenceStore::CreateInMemory();
+    Launch game(*profile);
+    std::vector<float> draws;
+    for (int i = 0; i < 8; ++i) {
+      game.Frames(30);
+      draws.push_back(game.engine->GetRandom().Value());
+    }
+    return draws;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
+}  // namespace bd
