@@ -45,9 +45,13 @@ class BigAmount {
   /// Power of ten; 0 for zero and not-a-number, kInfiniteExponent for infinity.
   int64_t Exponent() const { return exponent; }
 
+  /// True for zero only.
   bool IsZero() const { return mantissa == 0.0; }
+  /// True for not-a-number.
   bool IsNaN() const { return mantissa != mantissa; }
+  /// True for positive and negative infinity.
   bool IsInfinite() const { return exponent == kInfiniteExponent; }
+  /// True below zero, including negative infinity; false for zero and NaN.
   bool IsNegative() const { return mantissa < 0.0; }
 
   /// mantissa x 10^exponent as a double (infinity past its range, 0 below it). When the exponent
@@ -63,9 +67,13 @@ class BigAmount {
   /// for a whole text that reads as not-a-number.
   static std::expected<BigAmount, std::string> ParseStoredText(std::string_view text);
 
+  /// The negated amount; zero and NaN stay as they are.
   BigAmount operator-() const;
+  /// Adds in place, as operator+.
   BigAmount& operator+=(const BigAmount& other);
+  /// Subtracts in place: adds the negated amount.
   BigAmount& operator-=(const BigAmount& other);
+  /// Multiplies in place, as operator*; exponents past the 64-bit range give infinity or zero.
   BigAmount& operator*=(const BigAmount& other);
 
   /// Infinity + -infinity and NaN operands give NaN; a sum where one operand is more than 10^17

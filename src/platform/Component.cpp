@@ -26,8 +26,8 @@ bool Component::IsActiveAndEnabled() const { return enabled && gameObject->Activ
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   assert(IsAlive() && "Component: StartRoutine on a destroyed component");
-  // An inactive object runs no routines: the routine is dropped, as the runner would.
-  if (!gameObject->ActiveInHierarchy()) return 0;
+  // An inactive or destroyed object runs no routines: the routine is dropped, as the runner would.
+  if (!IsAlive() || !gameObject->ActiveInHierarchy()) return 0;
   return GetEngine().Routines().Start(*this, std::move(routine));
 }
 
@@ -35,30 +35,16 @@ void Component::StopRoutine(RoutineHandle handle) { GetEngine().Routines().Stop(
 
 void Component::StopAllRoutines() { GetEngine().Routines().StopAll(*this); }
 
-namespace {
-
-Routine DelayedCall(std::function<void()> action, float delay) {
-  co_await Seconds{delay};
-  action();
-}
-
-Routine RepeatingCall(std::function<void()> action, float delay, float period) {
-  co_await Seconds{delay};
-  for (;;) {
-    action();
-    co_await Seconds{period};
-  }
-}
-
-}  // namespace
-
 RoutineHandle Component::Invoke(std::function<void()> action, float delay) {
-  return StartRoutine(DelayedCall(std::move(action), delay));
+  if (!IsAlive() || !gameObject->ActiveInHierarchy()) return 0;
+  return GetEngine().Routines().Call(*this, std::move(action), delay);
 }
 
 RoutineHandle Component::InvokeRepeating(std::function<void()> action, float delay, float period) {
   assert(period > 0.0f && "Component: InvokeRepeating needs a positive period");
-  return StartRoutine(RepeatingCall(std::move(action), delay, period));
+  if (!IsAlive() || !gameObject->ActiveInHierarchy()) return 0;
+  return GetEngine().Routines().Call(*this, std::move(action), delay,
+                                     period > 0.0f ? period : RoutineRunner::kMinPeriod);
 }
 
 }  // namespace bd

@@ -55,13 +55,17 @@ class Component : public Object {
   virtual void OnDespawned() {}
 
   /// Runs `routine` at once up to its first wait; it lives until it ends, the component is
-  /// destroyed or its object is deactivated.
+  /// destroyed or its object is deactivated (disabling the component alone does not stop it).
+  /// Returns 0 and drops the routine when the object is inactive.
   RoutineHandle StartRoutine(Routine routine);
+  /// Stops a routine or delayed call of this component; safe from inside it, and for 0.
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
-  /// Calls `action` once after `delay` scaled seconds (0: later this frame's routine pass).
+  /// Calls `action` once at the first routine pass `delay` scaled seconds from now (0: this
+  /// frame's pass when it is still to come). Stops like a routine; 0 when the object is inactive.
   RoutineHandle Invoke(std::function<void()> action, float delay);
-  /// Calls `action` after `delay`, then every `period` scaled seconds (period > 0).
+  /// Calls `action` after `delay`, then every `period` scaled seconds (period > 0) on that
+  /// schedule, making up calls a long frame spanned. Stops like a routine.
   RoutineHandle InvokeRepeating(std::function<void()> action, float delay, float period);
 
   /// Engine only: lifecycle state.

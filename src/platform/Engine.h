@@ -57,6 +57,13 @@ class Engine {
 
   /// Adds a frame-loop subsystem; systems run in the order added.
   EngineSystem& AddSystem(std::unique_ptr<EngineSystem> system);
+  /// The first system of type T, or null.
+  template <class T>
+  T* FindSystem() const {
+    for (const auto& system : systems)
+      if (auto* found = dynamic_cast<T*>(system.get())) return found;
+    return nullptr;
+  }
 
   /// Runs one frame of `realSeconds` (capped at a third of a second).
   void RunFrame(float realSeconds);

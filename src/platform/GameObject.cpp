@@ -1,5 +1,7 @@
 #include "platform/GameObject.h"
 
+#include <cassert>
+
 #include "platform/Scene.h"
 
 namespace bd {
@@ -27,6 +29,11 @@ void GameObject::AddComponentInternal(std::unique_ptr<Component> component) {
   Component& added = *component;
   added.AttachInternal(*this);
   components.push_back(std::move(component));
+  if (destroyed) {
+    // Born dead: it reads as destroyed, gets no callbacks and goes with its object.
+    added.KillHandlesInternal();
+    return;
+  }
   scene->RegisterComponentInternal(added);
 }
 

@@ -41,7 +41,9 @@ class GameObject : public Object {
   bool IsDestroyed() const { return destroyed; }
 
   /// Adds a component built from `args`. On an active object outside a build scope it wakes
-  /// at once (Awake, then OnEnable); inside one it wakes when the scope closes.
+  /// at once (Awake, then OnEnable); inside one it wakes when the scope closes; on an inactive
+  /// object it wakes when the object is first activated. Adding to a destroyed object is a
+  /// programming error (the component is born destroyed).
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -11,11 +13,12 @@ class Random {
   explicit Random(uint64_t seed = 0) { Seed(seed); }
   void Seed(uint64_t seed) { engine.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))); }
 
-  /// Uniform float in [min, max], both ends included.
+  /// Uniform float in [min, max], both ends included (reversed ends work alike).
   float Range(float min, float max) {
     constexpr float kScale = 1.0f / 16777215.0f;  // 24 bits: 0 and 1 both reachable
     float unit = static_cast<float>(engine() >> 8) * kScale;
-    return min + (max - min) * unit;
+    // lerp is exact at both ends, where min + (max - min) * unit can round past max.
+    return std::clamp(std::lerp(min, max, unit), std::min(min, max), std::max(min, max));
   }
   /// Uniform integer in [min, max); `min` when the range is empty.
   int32_t Range(int32_t min, int32_t max) {

@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 
 #include "platform/Engine.h"
 
 namespace bd {
+namespace {
+
+// Callbacks that spawn objects while a scene unloads get this many rounds of teardown;
+// whatever is still left after them is freed without callbacks.
+constexpr int kUnloadRounds = 8;
+
+}  // namespace
 
 Scene::Scene(Engine& engine, std::string name) : engine(engine), name(std::move(name)) {}
 
@@ -18,7 +26,17 @@ GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
   Transform& transform = created.GetTransform();
   transform.SetRootListInternal(&roots);
   roots.push_back(&transform);
-  if (parent != nullptr) transform.SetParent(&parent->GetTransform(), false);
+  if (parent != nullptr) {
+    assert(!parent->IsDestroyed() && "Scene: creating a child of a destroyed object");
+    if (parent->IsDestroyed()) {
+      // It would dangle once the parent is freed; it goes at the end of the frame too.
+      created.MarkDestroyedInternal();
+      created.KillHandlesInternal();
+      hasDestroyed = true;
+    } else {
+      transform.SetParent(&parent->GetTransform(), false);
+    }
+  }
   return created;
 }
 
@@ -27,26 +45,32 @@ void Scene::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
   for (Transform* child : root.GetTransform().Children()) CollectSubtree(child->Owner(), out);
 }
 
+void Scene::Disable(Component& component) {
+  Component::LifecycleInternal& state = component.StateInternal();
+  if (!state.live) return;
+  state.live = false;
+  component.OnDisable();
+}
+
 void Scene::Destroy(GameObject& object) {
   if (object.IsDestroyed()) return;
   std::vector<GameObject*> doomed;
   CollectSubtree(object, doomed);
   for (GameObject* o : doomed) o->MarkDestroyedInternal();
+  hasDestroyed = true;
   for (GameObject* o : doomed) {
-    for (const auto& c : o->ComponentsInternal()) {
-      Component::LifecycleInternal& state = c->StateInternal();
-      if (!c->IsAlive()) continue;
-      if (state.live) {
-        state.live = false;
-        c->OnDisable();
-      }
-      if (state.awoken) c->OnDestroy();
-      engine.Routines().StopAll(*c);
-      c->KillHandlesInternal();
+    // Index loop: a callback may add (dead) components to the object.
+    const auto& list = o->ComponentsInternal();
+    for (size_t i = 0; i < list.size(); ++i) {
+      Component& c = *list[i];
+      if (!c.IsAlive()) continue;
+      Disable(c);
+      if (c.StateInternal().awoken) c.OnDestroy();
+      engine.Routines().StopAll(c);
+      c.KillHandlesInternal();
     }
     o->KillHandlesInternal();
   }
-  hasDestroyed = true;
 }
 
 void Scene::DontDestroyOnLoad(GameObject& object) {
@@ -118,9 +142,9 @@ void Scene::PropagateActivationInternal(GameObject& root, bool nowActive) {
         } else {
           WakeInternal(c);
         }
-      } else if (c.StateInternal().live) {
-        c.StateInternal().live = false;
-        c.OnDisable();
+      } else {
+        Disable(c);
+        // Also the routines of a disabled component: they must not come back with the object.
         engine.Routines().StopAll(c);
       }
     }
@@ -135,9 +159,8 @@ void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
     } else {
       WakeInternal(component);
     }
-  } else if (component.StateInternal().live) {
-    component.StateInternal().live = false;
-    component.OnDisable();
+  } else {
+    Disable(component);
   }
 }
 
@@ -192,41 +215,63 @@ void Scene::FlushDestroyed() {
   // Unlink every doomed transform before freeing any of them.
   for (const auto& o : objects)
     if (o->IsDestroyed()) o->GetTransform().DetachInternal();
-  std::erase_if(objects, [](const auto& o) { return o->IsDestroyed(); });
+  auto firstDoomed =
+      std::stable_partition(objects.begin(), objects.end(), [](const auto& o) { return !o->IsDestroyed(); });
+  std::vector<std::unique_ptr<GameObject>> doomed(std::make_move_iterator(firstDoomed),
+                                                  std::make_move_iterator(objects.end()));
+  objects.erase(firstDoomed, objects.end());
+  // Component destructors may touch the scene again (create, destroy): the lists are settled.
+  for (auto& o : doomed) o.reset();
 }
 
-std::vector<std::unique_ptr<GameObject>> Scene::TakeSurvivorsInternal() {
-  std::vector<GameObject*> keep;
-  for (GameObject* root : survivors) CollectSubtree(*root, keep);
-  std::vector<std::unique_ptr<GameObject>> taken;
-  for (auto& o : objects) {
-    if (o && std::find(keep.begin(), keep.end(), o.get()) != keep.end()) taken.push_back(std::move(o));
-  }
+Scene::SurvivorsInternal Scene::TakeSurvivorsInternal() {
+  std::vector<GameObject*> keepList;
+  for (GameObject* root : survivors)
+    if (root->GetTransform().Parent() == nullptr && !root->IsDestroyed()) CollectSubtree(*root, keepList);
+  const std::unordered_set<GameObject*> keep(keepList.begin(), keepList.end());
+  SurvivorsInternal taken;
+  for (auto& o : objects)
+    if (keep.contains(o.get())) taken.objects.push_back(std::move(o));
   std::erase(objects, nullptr);
-  std::erase_if(components, [&](Component* c) {
-    return std::find(keep.begin(), keep.end(), &c->GetGameObject()) != keep.end();
-  });
-  for (GameObject* root : survivors) std::erase(roots, &root->GetTransform());
+  for (Component* c : components)
+    if (keep.contains(&c->GetGameObject())) taken.components.push_back(c);
+  std::erase_if(components, [&](Component* c) { return keep.contains(&c->GetGameObject()); });
+  std::erase_if(pendingWake, [&](Component* c) { return keep.contains(&c->GetGameObject()); });
+  std::erase_if(roots, [&](Transform* t) { return keep.contains(&t->Owner()); });
   survivors.clear();
   return taken;
 }
 
-void Scene::AdoptInternal(std::vector<std::unique_ptr<GameObject>> arrivals) {
-  for (auto& o : arrivals) {
+void Scene::AdoptInternal(SurvivorsInternal arrivals) {
+  for (auto& o : arrivals.objects) {
     o->SetSceneInternal(*this);
     o->GetTransform().SetRootListInternal(&roots);
     if (o->GetTransform().Parent() == nullptr) {
       roots.push_back(&o->GetTransform());
       survivors.push_back(o.get());
     }
-    for (const auto& c : o->ComponentsInternal()) components.push_back(c.get());
     objects.push_back(std::move(o));
   }
+  components.insert(components.end(), arrivals.components.begin(), arrivals.components.end());
 }
 
 void Scene::DestroyAllInternal() {
-  std::vector<Transform*> rootsNow = roots;
-  for (Transform* root : rootsNow) Destroy(root->Owner());
+  for (int round = 0; round < kUnloadRounds && !objects.empty(); ++round) {
+    std::vector<Transform*> rootsNow = roots;
+    for (Transform* root : rootsNow) Destroy(root->Owner());
+    FlushDestroyed();
+  }
+  if (objects.empty()) return;
+  // Callbacks kept spawning: end the rest quietly.
+  for (const auto& o : objects) {
+    o->MarkDestroyedInternal();
+    for (const auto& c : o->ComponentsInternal()) {
+      engine.Routines().StopAll(*c);
+      c->KillHandlesInternal();
+    }
+    o->KillHandlesInternal();
+  }
+  hasDestroyed = true;
   FlushDestroyed();
 }
 

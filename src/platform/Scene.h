@@ -25,12 +25,14 @@ class Scene {
   const std::string& Name() const { return name; }
   Engine& GetEngine() const { return engine; }
 
-  /// A new active object, a root or a child of `parent` (local pose identity).
+  /// A new active object, a root or a child of `parent` (local pose identity). A child made
+  /// under a destroyed parent is born destroyed and goes with it.
   GameObject& CreateObject(std::string objectName, GameObject* parent = nullptr);
   /// Destroys `object` and everything below it: OnDisable and OnDestroy now, handles empty
   /// now, memory freed at the end of the frame. Destroying twice does nothing.
   void Destroy(GameObject& object);
-  /// Keeps the root object and its children alive across scene loads.
+  /// Keeps the root object and its children alive across scene loads. An object that is no
+  /// longer a root when the load happens goes with its parent.
   void DontDestroyOnLoad(GameObject& object);
 
   /// While a build scope is open, added components wait; closing the last scope wakes them
@@ -74,7 +76,7 @@ class Scene {
   void RunLateUpdate();
   /// Calls `callback` on every live component of an active object (application events).
   void ForEachLiveComponent(const std::function<void(Component&)>& callback);
-  /// Frees destroyed objects (end of frame).
+  /// Frees destroyed objects, in creation order (end of frame).
   void FlushDestroyed();
 
   /// Engine only: component bookkeeping and activation.
@@ -82,16 +84,22 @@ class Scene {
   void WakeInternal(Component& component);
   void PropagateActivationInternal(GameObject& root, bool nowActive);
   void SetComponentEnabledInternal(Component& component, bool enabled);
+  /// Engine only: the objects kept across a load, with their components in creation order.
+  struct SurvivorsInternal {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<Component*> components;
+  };
   /// Engine only: takes the objects kept across a load out of this scene.
-  std::vector<std::unique_ptr<GameObject>> TakeSurvivorsInternal();
-  void AdoptInternal(std::vector<std::unique_ptr<GameObject>> survivors);
-  /// Engine only: destroys every object (unloading).
+  SurvivorsInternal TakeSurvivorsInternal();
+  void AdoptInternal(SurvivorsInternal survivors);
+  /// Engine only: destroys every object, also those made by callbacks on the way (unloading).
   void DestroyAllInternal();
 
  private:
   template <class Call>
   void ForEachLive(Call&& call);
   void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
+  void Disable(Component& component);
 
   Engine& engine;
   std::string name;

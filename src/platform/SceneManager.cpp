@@ -14,7 +14,8 @@ bool SceneManager::Load(std::string_view name) {
     Log::Error("SCENE: no scene named \"{}\"", name);
     return false;
   }
-  if (active == nullptr) {
+  if (closed) return false;
+  if (active == nullptr && !loading) {
     LoadNow(std::string(name));
   } else {
     pending = std::string(name);
@@ -23,27 +24,35 @@ bool SceneManager::Load(std::string_view name) {
 }
 
 void SceneManager::ApplyPendingInternal() {
-  if (!pending) return;
+  if (!pending || loading || closed) return;
   std::string name = std::move(*pending);
   pending.reset();
   LoadNow(name);
 }
 
 void SceneManager::LoadNow(const std::string& name) {
-  std::vector<std::unique_ptr<GameObject>> survivors;
+  loading = true;
+  Scene::SurvivorsInternal survivors;
   if (active != nullptr) {
     survivors = active->TakeSurvivorsInternal();
+    // The old scene's components get OnDisable and OnDestroy here, while it is still the active one.
+    active->DestroyAllInternal();
     active.reset();
   }
   active = std::make_unique<Scene>(engine, name);
   active->AdoptInternal(std::move(survivors));
   engine.GetTime().MarkSceneLoadedInternal();
-  Scene::BuildScope scope(*active);
-  builders.find(name)->second(*active);
+  {
+    Scene::BuildScope scope(*active);
+    builders.find(name)->second(*active);
+  }
+  loading = false;
 }
 
 void SceneManager::UnloadInternal() {
+  closed = true;
   pending.reset();
+  if (active != nullptr) active->DestroyAllInternal();
   active.reset();
 }
 

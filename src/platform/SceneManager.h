@@ -24,8 +24,10 @@ class SceneManager {
 
   void Register(std::string name, Builder builder);
   bool HasScene(std::string_view name) const { return builders.contains(std::string(name)); }
-  /// Loads at the end of this frame, or at once when no scene is loaded. An unknown name is
-  /// logged and ignored; false then.
+  /// Loads at the end of this frame, or at once when no scene is loaded. A load asked while
+  /// another one runs (from a builder or a callback of the scene going away) waits for the end
+  /// of the next frame. An unknown name is logged and ignored, as is any load once the engine
+  /// is closing; false then.
   bool Load(std::string_view name);
   /// The loaded scene; null before the first load.
   Scene* Active() const { return active.get(); }
@@ -41,6 +43,8 @@ class SceneManager {
   std::map<std::string, Builder, std::less<>> builders;
   std::unique_ptr<Scene> active;
   std::optional<std::string> pending;
+  bool loading = false;  // inside LoadNow: the old scene's teardown and the builder
+  bool closed = false;   // unloaded for shutdown
 };
 
 }  // namespace bd

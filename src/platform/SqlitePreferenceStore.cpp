@@ -27,6 +27,9 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+// The store's format version; rewriting it is the smallest write there is (one page).
+constexpr const char* kFormatVersion = "PRAGMA user_version = 1";
+constexpr const char* kRewind = "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT";
 // A log this large is cut back when it restarts, so one burst does not keep a big file.
 constexpr int64_t kJournalSizeLimit = 4 * 1024 * 1024;
 // How often a store opened read-only by necessity tries to get write access back.
@@ -143,8 +146,10 @@ std::expected<PreferenceCache::Value, std::string> ReadValue(sqlite3_stmt* row) 
 
 }  // namespace
 
-// Checkpoints the log from its own thread and connection, when the game's commits ask for it.
-// Its problems are handed to the main thread to log (the log is main-thread only).
+// Checkpoints the log from its own thread and connection when the game's commits ask for it.
+// A fully checkpointed log is then rewound to its start by a one-page write of this thread's
+// own: rewinding syncs the log's header, and that sync would otherwise land inside the game's
+// next commit. Problems are handed to the main thread to log (the log is main-thread only).
 class SqlitePreferenceStore::Checkpointer {
  public:
   explicit Checkpointer(std::filesystem::path file) : file(std::move(file)), thread([this] { Run(); }) {}
@@ -157,12 +162,18 @@ class SqlitePreferenceStore::Checkpointer {
     thread.join();
   }
 
-  // Called from the main connection's commit hook; cheap when a request is already waiting.
-  void Request() {
-    if (requested.exchange(true)) return;
+  // Called from the main connection's commit hook with the log's size in pages.
+  void Committed(int logPages, int threshold) {
+    commits.fetch_add(1, std::memory_order_relaxed);
+    if (logPages < threshold || requested.exchange(true)) return;
     std::lock_guard lock(mutex);
     wake.notify_one();
   }
+
+  // Held by the main thread while it writes, and by this thread while it rewinds the log, so
+  // neither meets the other's write lock. The rewind is rare and short; the main thread does
+  // not otherwise wait on this thread.
+  std::mutex& WriteMutex() { return writeMutex; }
 
   // The first problem the thread met, once; empty when none.
   std::string TakeProblem() {
@@ -180,23 +191,15 @@ class SqlitePreferenceStore::Checkpointer {
     while (true) {
       wake.wait(lock, [this] { return stop || requested.load(); });
       if (stop) break;
+      requested = false;  // a request from here on asks for another pass
       lock.unlock();
-      requested = false;
-      std::string failure;
-      if (db == nullptr) {
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        // A connection sees the log only once it has read the file.
-        auto journal = rc == SQLITE_OK ? PragmaText(db, "PRAGMA journal_mode") : std::unexpected(rc);
-        if (!journal) rc = journal.error();
-        if (rc != SQLITE_OK) {
-          failure = "cannot open it: " + ErrorText(db, rc);
-          sqlite3_close(db);
-          db = nullptr;
-        }
-      }
+      std::string failure = db == nullptr ? Connect(db) : std::string();
       if (db != nullptr) {
-        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY) failure = ErrorText(db, rc);
+        uint64_t commitsBefore = commits.load(std::memory_order_relaxed);
+        int logPages = 0, donePages = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &donePages);
+        if (rc == SQLITE_OK && logPages > 0 && donePages == logPages) rc = Rewind(db, commitsBefore);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) failure = ErrorText(db, rc);
       }
       lock.lock();
       if (!failure.empty() && !reported && !hasProblem) {
@@ -208,9 +211,32 @@ class SqlitePreferenceStore::Checkpointer {
     sqlite3_close(db);
   }
 
+  std::string Connect(sqlite3*& db) {
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) sqlite3_wal_autocheckpoint(db, 0);
+    // A connection sees the log only once it has read the file.
+    auto journal = rc == SQLITE_OK ? PragmaText(db, "PRAGMA journal_mode") : std::unexpected(rc);
+    if (journal) return {};
+    std::string failure = "cannot open it: " + ErrorText(db, journal.error());
+    sqlite3_close(db);
+    db = nullptr;
+    return failure;
+  }
+
+  int Rewind(sqlite3* db, uint64_t commitsBefore) {
+    std::lock_guard guard(writeMutex);
+    // A game commit since the checkpoint began means frames not yet copied: the next pass.
+    if (commits.load(std::memory_order_relaxed) != commitsBefore) return SQLITE_OK;
+    int rc = Exec(db, kRewind);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+    return rc;
+  }
+
   std::filesystem::path file;
   std::mutex mutex;
+  std::mutex writeMutex;
   std::condition_variable wake;
+  std::atomic<uint64_t> commits = 0;
   std::atomic<bool> requested = false;
   std::atomic<bool> hasProblem = false;
   bool stop = false;
@@ -251,17 +277,18 @@ void SqlitePreferenceStore::Attach() {
   std::string reason = connected.error().reason;
   auto aside = MoveAside();
   if (!aside) {
-    Log::Error("STORE: {} is damaged ({}) and cannot be moved aside ({}); settings are kept in memory "
-               "only and will not be saved",
-               file.string(), reason, aside.error());
+    Log::Error(
+        "STORE: {} is damaged ({}) and cannot be moved aside ({}); settings are kept in memory "
+        "only and will not be saved",
+        file.string(), reason, aside.error());
     return;
   }
   Log::Error("STORE: {} is damaged ({}); moved it to {} and started a new store", file.string(), reason,
              aside->string());
   connected = Connect(options.readOnly, true, false);
   if (!connected)
-    Log::Error("STORE: cannot start a new store at {} ({}); settings are kept in memory only",
-               file.string(), connected.error().reason);
+    Log::Error("STORE: cannot start a new store at {} ({}); settings are kept in memory only", file.string(),
+               connected.error().reason);
 }
 
 std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::Connect(bool readOnly,
@@ -269,7 +296,8 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
                                                                                        bool immutable) {
   Disconnect();
   if (load) cache.Clear();
-  int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  int flags =
+      SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   std::string name = immutable ? FileUri(file) : file.string();
   if (immutable) flags |= SQLITE_OPEN_URI;
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
@@ -297,7 +325,7 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
         db,
         [](void* self, sqlite3*, const char*, int pages) {
           auto* store = static_cast<SqlitePreferenceStore*>(self);
-          if (pages >= store->options.checkpointPages) store->checkpointer->Request();
+          if (store->checkpointer != nullptr) store->checkpointer->Committed(pages, store->options.checkpointPages);
           return SQLITE_OK;
         },
         this);
@@ -329,6 +357,10 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
   if (mode == Mode::ReadWrite) {
     int rc = Exec(db, kSchema);
     if (rc != SQLITE_OK) return fail(rc, "cannot create the table");
+    // This write also starts the log, whose header is synced on its first write: better
+    // here, while opening, than inside the first frame's commit.
+    // Not needed to go on: a full disk, say, is met again (and reported) by the commits.
+    Exec(db, kFormatVersion);
   }
   return {};
 }
@@ -365,8 +397,11 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::L
 }
 
 std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::Prepare() {
-  const std::pair<sqlite3_stmt**, const char*> statements[] = {
-      {&begin, "BEGIN"}, {&commit, "COMMIT"}, {&rollback, "ROLLBACK"}, {&upsert, kUpsert}, {&remove, kDelete}};
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {{&begin, "BEGIN"},
+                                                               {&commit, "COMMIT"},
+                                                               {&rollback, "ROLLBACK"},
+                                                               {&upsert, kUpsert},
+                                                               {&remove, kDelete}};
   for (auto [statement, sql] : statements) {
     int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) {
@@ -402,6 +437,14 @@ void SqlitePreferenceStore::TryReattach() {
   auto now = std::chrono::steady_clock::now();
   if (now - lastReattach < kReattachInterval) return;
   lastReattach = now;
+  Disconnect();
+  // SQLite gives the log and its index the mode of the file when it creates them, so a
+  // read-only session leaves them read-only; once the file is writable again, so are they.
+  std::error_code error;
+  std::filesystem::perms fileMode = std::filesystem::status(file, error).permissions();
+  for (std::string_view suffix : {"-wal", "-shm"})
+    if (!error && Exists(WithSuffix(file, suffix)))
+      std::filesystem::permissions(WithSuffix(file, suffix), fileMode, error);
   if (Connect(false, false, false)) return;  // read-write again, or still read-only
   // The values in memory are kept whatever happens here.
   if (!Connect(true, false, false)) Connect(true, false, true);
@@ -468,6 +511,8 @@ bool SqlitePreferenceStore::Commit() {
   if (mode == Mode::ReadOnly && !options.readOnly) TryReattach();
   if (mode == Mode::MemoryOnly) return Fail(kNoFile, "there is no usable file");
   if (mode == Mode::ReadOnly) return Fail(SQLITE_READONLY, "the file is read-only");
+  std::unique_lock<std::mutex> writing;
+  if (checkpointer != nullptr) writing = std::unique_lock(checkpointer->WriteMutex());
   int rc = WriteChanges();
   if (rc != SQLITE_OK) {
     std::string reason = ErrorText(db, rc);
@@ -492,7 +537,8 @@ int SqlitePreferenceStore::WriteChanges() {
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
-  int rc = SQLITE_OK;
+  int rc = run(begin);
+  if (rc != SQLITE_OK) return rc;
   cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
     sqlite3_stmt* statement = std::holds_alternative<std::monostate>(value) ? remove : upsert;
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -509,7 +555,8 @@ int SqlitePreferenceStore::WriteChanges() {
     rc = run(statement);
     return rc == SQLITE_OK;
   });
-  return rc;
+  if (rc != SQLITE_OK) return rc;
+  return run(commit);
 }
 
 bool SqlitePreferenceStore::Fail(int kind, std::string_view reason) {

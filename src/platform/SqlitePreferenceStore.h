@@ -105,9 +105,6 @@ class SqlitePreferenceStore final : public PreferenceStore {
   size_t PendingCount() const override { return cache.PendingCount(); }
   const std::filesystem::path& File() const override { return file; }
 
-  /// Whether commits can reach the file right now (false when read-only or memory-only).
-  bool IsWritable() const { return mode == Mode::ReadWrite; }
-
  private:
   class Checkpointer;
   enum class Mode { ReadWrite, ReadOnly, MemoryOnly };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace bd {
@@ -37,9 +38,10 @@ class Time {
   void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
   bool InFixedStep() const { return inFixedStep; }
 
-  /// Engine only: starts a frame of `realSeconds` (capped) and returns its scaled length.
+  /// Engine only: starts a frame of `realSeconds` (capped; negative or not a number is 0) and
+  /// returns its scaled length.
   float BeginFrameInternal(float realSeconds) {
-    unscaledDeltaTime = std::clamp(realSeconds, 0.0f, kMaxFrameSeconds);
+    unscaledDeltaTime = std::isnan(realSeconds) ? 0.0f : std::clamp(realSeconds, 0.0f, kMaxFrameSeconds);
     deltaTime = unscaledDeltaTime * timeScale;
     now += deltaTime;
     realNow += unscaledDeltaTime;

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/GameObject.h"
+
 namespace bd {
 namespace {
 
@@ -32,8 +34,14 @@ void Transform::DetachInternal() {
 
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (newParent == parent) return;
-  for (Transform* t = newParent; t != nullptr; t = t->parent)
+  for (Transform* t = newParent; t != nullptr; t = t->parent) {
     assert(t != this && "Transform: SetParent would make a cycle");
+    if (t == this) return;
+  }
+  // A destroyed parent is freed at the end of the frame; a child under it would dangle.
+  assert((newParent == nullptr || !newParent->owner.IsDestroyed() || owner.IsDestroyed()) &&
+         "Transform: parenting to a destroyed object");
+  if (newParent != nullptr && newParent->owner.IsDestroyed() && !owner.IsDestroyed()) return;
   glm::vec3 worldPosition = Position();
   glm::quat worldRotation = Rotation();
   glm::vec3 worldScale = LossyScale();
@@ -112,20 +120,18 @@ glm::quat Transform::QuatFromEuler(const glm::vec3& degrees) {
 }
 
 glm::vec3 Transform::EulerFromQuat(const glm::quat& rotation) {
-  // Rotation matrix R = Ry * Rx * Rz; read the angles back from its entries.
+  // R = Ry * Rx * Rz. The roll comes first, from row 1 (cos x sin z, cos x cos z); pitch and
+  // yaw then come from R * Rz^T = Ry * Rx, so the three always rebuild R, even near the lock
+  // where the roll alone is poorly defined. At the lock the roll is folded into the yaw.
   glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
-  // glm is column-major: m[col][row].
-  float sinX = std::clamp(-m[2][1], -1.0f, 1.0f);
-  float x = std::asin(sinX);
-  float y = 0.0f;
+  // glm is column-major: r(row, col) = m[col][row].
+  auto r = [&](int row, int col) { return m[col][row]; };
   float z = 0.0f;
-  if (std::abs(sinX) < 0.9999f) {
-    y = std::atan2(m[2][0], m[2][2]);
-    z = std::atan2(m[0][1], m[1][1]);
-  } else {
-    // Gimbal lock: fold the roll into the yaw.
-    y = std::atan2(-m[0][2], m[0][0]);
-  }
+  if (std::hypot(r(1, 0), r(1, 1)) > 1e-6f) z = std::atan2(r(1, 0), r(1, 1));
+  float sz = std::sin(z);
+  float cz = std::cos(z);
+  float x = std::atan2(-r(1, 2), sz * r(1, 0) + cz * r(1, 1));
+  float y = std::atan2(sz * r(2, 1) - cz * r(2, 0), cz * r(0, 0) - sz * r(0, 1));
   glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
   return {Wrap360(deg.x), Wrap360(deg.y), Wrap360(deg.z)};
 }

@@ -27,7 +27,8 @@ class Transform {
   /// Parent transform, or null for a root of the scene.
   Transform* Parent() const { return parent; }
   /// Re-parents; with `keepWorldPose` the world position, rotation and scale are kept.
-  /// Null makes the object a root. Cycles are a programming error.
+  /// Null makes the object a root. Cycles and destroyed parents are programming errors
+  /// (ignored when asserts are off).
   void SetParent(Transform* newParent, bool keepWorldPose = true);
   int ChildCount() const { return static_cast<int>(children.size()); }
   Transform& GetChild(int index) const;
@@ -64,8 +65,10 @@ class Transform {
   /// Turns by Euler degrees about the object's own axes.
   void Rotate(const glm::vec3& degrees) { localRotation = localRotation * QuatFromEuler(degrees); }
 
-  /// Degrees in [0, 360) about Z, then X, then Y.
+  /// The rotation that turns by `degrees` about Z, then X, then Y (any range).
   static glm::quat QuatFromEuler(const glm::vec3& degrees);
+  /// Degrees in [0, 360) about Z, then X, then Y, with the pitch X within [-90, 90] (as 270..360
+  /// and 0..90); at a pitch of ±90 the roll is 0 and the yaw takes it.
   static glm::vec3 EulerFromQuat(const glm::quat& rotation);
 
   /// Engine only: the list of roots the transform belongs to when it has no parent.

@@ -46,8 +46,8 @@ std::optional<std::string> SqliteTool(const fs::path& file, const std::string& s
   fs::path script = fs::path(file.string() + ".sql");
   fs::path output = fs::path(file.string() + ".out");
   WriteBytes(script, sql);
-  std::string command = "sqlite3 -batch '" + file.string() + "' < '" + script.string() + "' > '" +
-                        output.string() + "' 2>&1";
+  std::string command =
+      "sqlite3 -batch '" + file.string() + "' < '" + script.string() + "' > '" + output.string() + "' 2>&1";
   int status = std::system(command.c_str());
   std::string text = ReadBytes(output);
   fs::remove(script);

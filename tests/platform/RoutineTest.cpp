@@ -156,19 +156,21 @@ TEST(Routine, RunsAwaitedRoutineToItsEndThenGoesOnInTheSameFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.innerFrames);
+    CallLog log;
     Host h;
-    RoutineHandle handle = h.recorder->StartRoutine(Nested(h.log, c.innerFrames, h.time()));
+    RoutineHandle handle = h.recorder->StartRoutine(Nested(log, c.innerFrames, h.time()));
     h.t.Step(6);
-    EXPECT_EQ(h.log.Lines(), c.expected);
+    EXPECT_EQ(log.Lines(), c.expected);
     EXPECT_FALSE(h.t->Routines().IsRunning(handle));
   }
 }
 
 TEST(Routine, UnwindsDeepNestingInOneFrame) {
+  CallLog log;
   Host h;
-  h.recorder->StartRoutine(Deep(h.log, 3, h.time()));
+  h.recorder->StartRoutine(Deep(log, 3, h.time()));
   h.t.Step(3);
-  EXPECT_THAT(h.log.Lines(), ElementsAre("deepest ends in frame 1", "level 1 ends in frame 1",
+  EXPECT_THAT(log.Lines(), ElementsAre("deepest ends in frame 1", "level 1 ends in frame 1",
                                          "level 2 ends in frame 1", "level 3 ends in frame 1"));
 }
 

@@ -24,11 +24,14 @@ constexpr float kTolerance = 1e-4f;
   return ::testing::AssertionFailure() << glm::to_string(actual) << " is not " << glm::to_string(expected);
 }
 
-// Same rotation: q and -q are the same turn.
+// Same rotation: q and -q are the same turn. The angle between them is taken in double, from
+// the chord, which stays precise for tiny angles where acos of a float dot does not.
 ::testing::AssertionResult SameRotation(const glm::quat& actual, const glm::quat& expected,
-                                        float toleranceDegrees = 0.01f) {
-  float dot = std::abs(glm::dot(glm::normalize(actual), glm::normalize(expected)));
-  float angle = glm::degrees(2.0f * std::acos(std::min(dot, 1.0f)));
+                                        double toleranceDegrees = 0.01) {
+  glm::dquat a = glm::normalize(glm::dquat(actual));
+  glm::dquat b = glm::normalize(glm::dquat(expected));
+  if (glm::dot(a, b) < 0.0) b = -b;
+  double angle = glm::degrees(2.0 * std::atan2(glm::length(a - b), glm::length(a + b)));
   if (angle <= toleranceDegrees) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << glm::to_string(actual) << " is " << angle << " degrees from "
                                        << glm::to_string(expected);

@@ -1,0 +1,141 @@
+#include "platform/PointerRouter.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Slider.h"
+#include "platform/Text.h"
+
+namespace bd {
+
+namespace {
+
+// An enabled graphic of `object` that lets it catch touches.
+bool HasRaycastGraphic(const GameObject& object) {
+  for (const Image* image : object.GetComponents<Image>())
+    if (image->IsEnabled() && image->raycastTarget) return true;
+  for (const Text* text : object.GetComponents<Text>())
+    if (text->IsEnabled() && text->raycastTarget) return true;
+  return false;
+}
+
+bool CatchesTouches(const GameObject& object, glm::vec2 point) {
+  if (!HasRaycastGraphic(object)) return false;
+  const RectTransform* rect = object.GetComponent<RectTransform>();
+  if (rect == nullptr || !rect->IsEnabled() || !rect->ContainsCanvasPoint(point)) return false;
+  return CanvasGroup::BlocksRaycasts(object);
+}
+
+// The last-drawn catching widget of the subtree at `node`: children are drawn after their
+// parent and later siblings after earlier ones, so they are tried first.
+GameObject* HitInTree(GameObject& node, glm::vec2 point, bool isCanvasRoot) {
+  if (!node.ActiveSelf() || node.IsDestroyed()) return nullptr;
+  if (!isCanvasRoot && node.GetComponent<Canvas>() != nullptr) return nullptr;  // walked as its own canvas
+  const std::vector<Transform*>& children = node.GetTransform().Children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child)
+    if (GameObject* hit = HitInTree((*child)->Owner(), point, false)) return hit;
+  return CatchesTouches(node, point) ? &node : nullptr;
+}
+
+}  // namespace
+
+PointerRouter& PointerRouter::Install(Engine& engine) {
+  if (PointerRouter* existing = engine.FindSystem<PointerRouter>()) return *existing;
+  return static_cast<PointerRouter&>(engine.AddSystem(std::make_unique<PointerRouter>(engine)));
+}
+
+GameObject* PointerRouter::FindUiTarget(Scene& scene, glm::vec2 screen) {
+  std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
+  // Highest order first; at equal order the canvas created later lies on top.
+  std::reverse(canvases.begin(), canvases.end());
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+  for (Canvas* canvas : canvases)
+    if (GameObject* hit = HitInTree(canvas->GetGameObject(), canvas->ScreenToCanvas(screen), true)) return hit;
+  return nullptr;
+}
+
+Button* PointerRouter::FindButton(GameObject* target) {
+  for (Transform* t = target != nullptr ? &target->GetTransform() : nullptr; t != nullptr; t = t->Parent()) {
+    const GameObject& owner = t->Owner();
+    for (Button* button : owner.GetComponents<Button>())
+      if (button->IsEnabled()) return button;
+    // A slider takes presses itself, so a button above it never sees them.
+    for (const Slider* slider : owner.GetComponents<Slider>())
+      if (slider->IsEnabled()) return nullptr;
+  }
+  return nullptr;
+}
+
+void PointerRouter::RoutePointer() {
+  Scene* scene = engine.ActiveScene();
+  if (scene == nullptr) return;
+  const Input& input = engine.GetInput();
+  const glm::vec2 at = input.PointerPosition();
+  const bool down = input.PointerDownThisFrame();
+  const bool up = input.PointerUpThisFrame();
+  if (down && up && input.PointerHeld()) {
+    // Released and pressed again within one frame: the old press ends first.
+    Release(*scene, at);
+    Press(*scene, at);
+    PressWorld(*scene, at);
+    return;
+  }
+  if (down) {
+    Press(*scene, at);
+    PressWorld(*scene, at);
+  }
+  if (up) {
+    Release(*scene, at);
+  } else if (input.PointerHeld() && !down) {
+    Hold(*scene, at);
+  }
+}
+
+void PointerRouter::Press(Scene& scene, glm::vec2 screen) {
+  Cancel();
+  GameObject* target = FindUiTarget(scene, screen);
+  overUi = target != nullptr;
+  Button* button = FindButton(target);
+  if (button == nullptr) return;
+  // A button that cannot be used still takes the press, so it never reaches what lies below.
+  pressed = button;
+  if (button->IsInteractable()) button->SetPressedInternal(true);
+}
+
+void PointerRouter::Hold(Scene& scene, glm::vec2 screen) {
+  Button* button = pressed.Get();
+  if (button == nullptr) return;
+  if (!button->IsActiveAndEnabled() || FindButton(FindUiTarget(scene, screen)) != button) Cancel();
+}
+
+void PointerRouter::Release(Scene& scene, glm::vec2 screen) {
+  Button* button = pressed.Get();
+  pressed = nullptr;
+  if (button == nullptr) return;
+  button->SetPressedInternal(false);
+  if (button->IsActiveAndEnabled() && FindButton(FindUiTarget(scene, screen)) == button) button->Click();
+}
+
+void PointerRouter::Cancel() {
+  if (Button* button = pressed.Get()) button->SetPressedInternal(false);
+  pressed = nullptr;
+}
+
+void PointerRouter::PressWorld(Scene& scene, glm::vec2 screen) {
+  Camera* camera = Camera::Main(scene);
+  if (camera == nullptr) return;
+  (void)screen;  // ray cast into the physics world comes with PhysicsWorld
+}
+
+}  // namespace bd

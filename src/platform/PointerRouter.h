@@ -1,0 +1,64 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/EngineSystem.h"
+#include "platform/Ref.h"
+
+namespace bd {
+
+class Button;
+class Canvas;
+class Engine;
+class GameObject;
+class Scene;
+
+/// Delivers the primary pointer's presses of each frame (from `Input`) to the UI and,
+/// independently, to the world. Runs at the pointer-routing step of the frame.
+///
+/// UI: the press goes to the top-most widget that catches touches: canvases from the
+/// highest sorting order down (the later created first at equal order), and in each the
+/// RectTransform tree from the last-drawn widget back (children before their parent, later
+/// siblings first). A widget catches touches when its object is active, it has an enabled
+/// Image or Text with `raycastTarget`, the press lies on its drawn rect and every canvas
+/// group above it blocks raycasts. The nearest enabled Button (or Slider) at or above that
+/// widget takes the press: an interactable button shows as pressed, and releasing over the
+/// same button clicks it. Moving off the button while held cancels the press. Objects
+/// under a nested Canvas belong to that canvas, not to the outer one.
+///
+/// World: a ray from the main camera through the press point (up to the camera's far
+/// plane) finds the first collider hit; every live component of that collider's object
+/// gets `OnPointerDown()`.
+class PointerRouter : public EngineSystem {
+ public:
+  explicit PointerRouter(Engine& engine) : engine(engine) {}
+
+  /// The engine's router, added to its systems when it has none yet.
+  static PointerRouter& Install(Engine& engine);
+
+  void RoutePointer() override;
+
+  /// Whether the last press landed on a widget that catches touches.
+  bool IsOverUi() const { return overUi; }
+  /// The button holding the current press, or null.
+  Button* PressedButton() const { return pressed.Get(); }
+
+  /// The top-most widget object catching touches at `screen` (pixels, origin bottom-left),
+  /// or null.
+  static GameObject* FindUiTarget(Scene& scene, glm::vec2 screen);
+  /// The button that would take a press on `target`, or null.
+  static Button* FindButton(GameObject* target);
+
+ private:
+  void Press(Scene& scene, glm::vec2 screen);
+  void Release(Scene& scene, glm::vec2 screen);
+  void Hold(Scene& scene, glm::vec2 screen);
+  void Cancel();
+  void PressWorld(Scene& scene, glm::vec2 screen);
+
+  Engine& engine;
+  Ref<Button> pressed;
+  bool overUi = false;
+};
+
+}  // namespace bd
