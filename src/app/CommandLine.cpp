@@ -7,7 +7,8 @@ namespace bd {
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app{"Beltdrop: toy cars on five conveyor belts; tap them into the drop for their coins.", "beltdrop"};
   CommandLine options;
-  std::string profile, culture, report, tuning;
+  std::string profile, culture, report, tuning, input;
+  std::vector<std::string> grants;
   uint64_t seed = 0;
 
   app.add_flag("--headless", options.headless, "Run without a window, print a JSON report at the end");
@@ -19,6 +20,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   auto* cultureOption = app.add_option("--culture", culture, "Number format culture, for example de-DE or en-US");
   auto* reportOption = app.add_option("--report", report, "Also write the JSON report to this file");
   auto* tuningOption = app.add_option("--tuning", tuning, "Design-time values file (default assets/tuning.json)");
+  app.add_option("--grant", grants, "KEY=VALUE: write a saved value before the game starts (repeatable)");
+  auto* inputOption = app.add_option("--input", input, "Headless: a script of taps ('<seconds> tap <x> <y>' lines)");
+  app.add_flag("--autoplay", options.autoplay, "Headless: a bot plays through the same taps a player makes");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program name
@@ -34,6 +38,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (*cultureOption) options.culture = culture;
   if (*reportOption) options.report = report;
   if (*tuningOption) options.tuning = tuning;
+  if (*inputOption) options.input = input;
+  for (const std::string& text : grants) {
+    auto grant = ParseGrant(text);
+    if (!grant) return {std::nullopt, "beltdrop: " + grant.error() + "\nRun with --help for the options.\n", 2};
+    options.grants.push_back(*grant);
+  }
   return {options, {}, 0};
 }
 

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/InputScript.h"
 #include "boot/MainScene.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
@@ -68,6 +70,7 @@ std::string ReportToJson(const RunReport& report) {
   json["level"] = report.level;
   json["levelShown"] = report.level + 1;
   json["barFill"] = report.barFill;
+  json["taps"] = report.taps;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
 }
@@ -90,6 +93,16 @@ int RunGame(const CommandLine& options) {
     return 1;
   }
 
+  std::optional<InputScript> script;
+  if (options.input) {
+    auto loaded = InputScript::Load(*options.input);
+    if (!loaded) {
+      std::cerr << "beltdrop: bad input script: " << loaded.error() << "\n";
+      return 2;
+    }
+    script = std::move(*loaded);
+  }
+
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
@@ -99,6 +112,7 @@ int RunGame(const CommandLine& options) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 
+  ApplyGrants(options.grants, engine.Prefs());
   RegisterGameScenes(engine, *tuning);
   engine.Scenes().Load(kMainSceneName);
 
@@ -111,6 +125,7 @@ int RunGame(const CommandLine& options) {
   RunReport report;
   for (int64_t i = 0; i < frames && !quitSignal; ++i) {
     auto frameStart = std::chrono::steady_clock::now();
+    if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     engine.RunFrame(kFrameSeconds);
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
     ++report.frames;
@@ -124,6 +139,7 @@ int RunGame(const CommandLine& options) {
     report.level = levels->GetLevel();
     report.barFill = levels->progressionPercent;
   }
+  if (script) report.taps = script->TapCount();
   report.frameMsP50 = Percentile(frameMs, 0.50);
   report.frameMsP99 = Percentile(frameMs, 0.99);
 

@@ -15,6 +15,7 @@ struct RunReport {
   std::string coins;  // the stored big-amount text
   int32_t level = 0;  // as stored, counted from 0
   float barFill = 0.0f;
+  int taps = 0;
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;
 };
@@ -22,7 +23,7 @@ struct RunReport {
 std::string ReportToJson(const RunReport& report);
 
 /// Sets up the profile, log, culture, tuning and engine, runs the game and returns the
-/// process exit code (0 on success, 1 when the game cannot start).
+/// process exit code (0 on success, 1 when the game cannot start, 2 for a bad input script).
 int RunGame(const CommandLine& options);
 
 }  // namespace bd

@@ -1,6 +1,8 @@
 #include "boot/Tuning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -98,7 +100,7 @@ constexpr float kHuge = 3.0e38f;
 CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path) {
   CarModelTuning model;
   model.name = reader.Text(car, path, "name", true);
-  model.basePrice = reader.Int(car, path, "basePrice", 1, true, 1, 16777216);
+  model.basePrice = reader.Int(car, path, "basePrice", 1, true, 1, 1000000000);
   model.priceGrowthRate = reader.Float(car, path, "priceGrowthRate", 1.0f, true, 0.0f, 100.0f, true);
   model.baseEarnings = reader.Int(car, path, "baseEarnings", 0, true, 0, 1000000000);
   model.earningsMultiplier = reader.Float(car, path, "earningsMultiplier", 1.0f, true, 0.0f, 1.0e6f);
@@ -133,6 +135,15 @@ CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path)
   }
   model.carUiSprite = reader.Text(car, path, "carUiSprite", true);
   model.carTemplate = reader.Text(car, path, "carTemplate", true);
+  if (const json* color = reader.Field(car, path, "color", false)) {
+    unsigned rgb = 0;
+    std::string text = color->is_string() ? color->get<std::string>() : std::string();
+    if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x", &rgb) != 1) {
+      reader.Fail(Reader::Join(path, "color"), "must be a colour written #RRGGBB");
+    } else {
+      model.color = glm::vec3((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) / 255.0f;
+    }
+  }
   if (!reader.Failed()) {
     // The top price must stay a finite float, or it could not be converted to a price.
     float top = std::pow(model.priceGrowthRate, static_cast<float>(model.maxLevelsForSpawning)) *
@@ -142,6 +153,54 @@ CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path)
                   "the price at maxLevelsForSpawning overflows; lower the growth rate or the maximum level");
   }
   return model;
+}
+
+TreadmillTuning ReadTreadmill(Reader& reader, const json& entry, const std::string& path,
+                              const std::vector<CarModelTuning>& cars) {
+  TreadmillTuning treadmill;
+  if (const json* names = reader.Field(entry, path, "cars")) {
+    std::string at = Reader::Join(path, "cars");
+    if (!names->is_array() || names->size() < 4) {
+      reader.Fail(at, "must list at least 4 car model names");
+    } else {
+      for (size_t i = 0; i < names->size() && !reader.Failed(); ++i) {
+        std::string name = (*names)[i].is_string() ? (*names)[i].get<std::string>() : std::string();
+        bool known = std::any_of(cars.begin(), cars.end(), [&](const CarModelTuning& car) { return car.name == name; });
+        if (!known) reader.Fail(at + "[" + std::to_string(i) + "]", "\"" + name + "\" is not a model of cars");
+        treadmill.cars.push_back(name);
+      }
+    }
+  }
+  if (const json* prices = reader.Field(entry, path, "upgradePrices")) {
+    std::string at = Reader::Join(path, "upgradePrices");
+    if (!prices->is_array() || prices->size() != kBeltUpgradeLevels) {
+      reader.Fail(at, "must list exactly " + std::to_string(kBeltUpgradeLevels) + " prices");
+    } else {
+      for (size_t i = 0; i < prices->size(); ++i) {
+        const json& price = (*prices)[i];
+        if (!price.is_number_integer() || price.get<int64_t>() < 0 || price.get<int64_t>() > 2147483647)
+          reader.Fail(at + "[" + std::to_string(i) + "]", "must be a whole number from 0 up to 2147483647");
+        else
+          treadmill.upgradePrices.push_back(static_cast<int32_t>(price.get<int64_t>()));
+      }
+    }
+  }
+  if (const json* speeds = reader.Field(entry, path, "speeds")) {
+    std::string at = Reader::Join(path, "speeds");
+    if (!speeds->is_array() || speeds->size() != kBeltUpgradeLevels + 1) {
+      reader.Fail(at, "must list exactly " + std::to_string(kBeltUpgradeLevels + 1) + " speeds");
+    } else {
+      for (size_t i = 0; i < speeds->size(); ++i) {
+        const json& speed = (*speeds)[i];
+        if (!speed.is_number() || !std::isfinite(speed.get<double>()) || speed.get<double>() < 0.0 ||
+            speed.get<double>() > 10000.0)
+          reader.Fail(at + "[" + std::to_string(i) + "]", "must be a finite number from 0 up to 10000");
+        else
+          treadmill.speeds.push_back(speed.get<float>());
+      }
+    }
+  }
+  return treadmill;
 }
 
 }  // namespace
@@ -174,6 +233,15 @@ std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
       }
     }
   }
+  if (const json* treadmills = reader.Field(root, "", "treadmills"); treadmills != nullptr && !reader.Failed()) {
+    if (!treadmills->is_array() || treadmills->size() != kTreadmillCount) {
+      reader.Fail("treadmills", "must list exactly " + std::to_string(kTreadmillCount) + " treadmills");
+    } else {
+      for (size_t t = 0; t < treadmills->size() && !reader.Failed(); ++t)
+        tuning.treadmills.push_back(ReadTreadmill(reader, (*treadmills)[t], "treadmills[" + std::to_string(t) + "]",
+                                                  tuning.cars));
+    }
+  }
   if (reader.Failed()) return std::unexpected(reader.Error());
   return tuning;
 }
@@ -199,6 +267,12 @@ void ApplyCarModel(const CarModelTuning& model, CarData& carData) {
   carData.sizeSettings = model.sizeSettings;
   carData.carUiSprite = model.carUiSprite;
   carData.carTemplate = model.carTemplate;
+}
+
+const CarModelTuning* FindCarModel(const Tuning& tuning, std::string_view name) {
+  for (const CarModelTuning& car : tuning.cars)
+    if (car.name == name) return &car;
+  return nullptr;
 }
 
 }  // namespace bd

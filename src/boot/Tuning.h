@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "core/CarData.h"
 
 namespace bd {
@@ -22,6 +24,14 @@ struct CarModelTuning {
   std::vector<SizeSettings> sizeSettings;
   std::string carUiSprite;
   std::string carTemplate;
+  glm::vec3 color{0.8f, 0.3f, 0.3f};  // body colour of the car's template (from "#RRGGBB")
+};
+
+/// One treadmill: the models its shop offers (catalogue names, in card order) and its belt.
+struct TreadmillTuning {
+  std::vector<std::string> cars;
+  std::vector<int32_t> upgradePrices;  // entry i: price from belt level i to i + 1
+  std::vector<float> speeds;           // entry i: belt drive speed at level i
 };
 
 /// The Main scene's design-time values, from assets/tuning.json.
@@ -30,13 +40,22 @@ struct Tuning {
   float percentIncreasePerCarSizePurchased = 0.05f;
   int soundVoices = 8;
   std::vector<CarModelTuning> cars;
+  std::vector<TreadmillTuning> treadmills;
 };
+
+/// Number of treadmills standing side by side.
+inline constexpr int kTreadmillCount = 5;
+/// Upgrade levels a belt can buy, so it needs this many prices and one speed more.
+inline constexpr int kBeltUpgradeLevels = 4;
 
 /// Reads and checks tuning text. A bad value fails with a message naming the field and the
 /// reason, such as `cars[2].priceGrowthRate: must be a finite number above 0`.
 std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText);
 /// Reads and checks the tuning file; the message starts with the file's path.
 std::expected<Tuning, std::string> LoadTuning(const std::filesystem::path& file);
+
+/// The model named `name`, or null.
+const CarModelTuning* FindCarModel(const Tuning& tuning, std::string_view name);
 
 /// Copies a model's values into a catalogue asset.
 void ApplyCarModel(const CarModelTuning& model, CarData& carData);

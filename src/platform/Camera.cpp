@@ -28,7 +28,8 @@ Camera* Camera::Main(Scene& scene) {
 
 void Camera::SetViewportSize(glm::vec2 pixels) {
   if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y) || pixels.x <= 0.0f || pixels.y <= 0.0f) {
-    Log::Warning("CAMERA: viewport {} x {} ignored, keeping {} x {}", pixels.x, pixels.y, viewport.x, viewport.y);
+    Log::Warning("CAMERA: viewport {} x {} ignored, keeping {} x {}", pixels.x, pixels.y, viewport.x,
+                 viewport.y);
     return;
   }
   viewport = pixels;
@@ -68,7 +69,8 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
 
 glm::mat4 Camera::ViewMatrix() const {
   const Transform& transform = GetTransform();
-  return glm::mat4_cast(glm::conjugate(transform.Rotation())) * glm::translate(glm::mat4(1.0f), -transform.Position());
+  return glm::mat4_cast(glm::conjugate(transform.Rotation())) *
+         glm::translate(glm::mat4(1.0f), -transform.Position());
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {

@@ -30,9 +30,11 @@ struct EngineServices {
 };
 
 /// The application's engine: services, data assets, the loaded scene and the frame loop.
-/// One frame runs: time, fixed steps (FixedUpdate, then systems), pointer routing, Start,
-/// Update, routines and tweens, LateUpdate and rendering, then destroyed objects go, a
-/// requested scene load happens and the preference store commits.
+/// One frame runs: time, Start for components that have not started (so none gets a
+/// FixedUpdate before its Start), fixed steps (FixedUpdate, then systems), pointer routing,
+/// Start again for components made since, Update, routines and delayed calls, tweens,
+/// LateUpdate and rendering, then destroyed objects go, a requested scene load happens and
+/// the preference store commits.
 class Engine {
  public:
   explicit Engine(EngineServices services = {});

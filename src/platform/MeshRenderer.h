@@ -29,7 +29,8 @@ class Material {
   /// Texture repeats across the surface, per axis.
   glm::vec2 textureScale{1.0f};
 
-  /// Shifts texture `name` by `offset` (in texture widths; wraps at 1).
+  /// Shifts texture `name` by `offset`, in texture sizes (the texture repeats, so whole
+  /// numbers look the same as 0). Non-finite offsets are logged ("RENDER: ...") and ignored.
   void SetTextureOffset(std::string_view name, glm::vec2 offset);
   /// The offset of texture `name`; (0, 0) when never set.
   glm::vec2 GetTextureOffset(std::string_view name) const;

@@ -100,8 +100,8 @@ void ObjectPool::Notify(GameObject& root, void (*hook)(Component&)) {
     if (component->IsAlive() && component->IsActiveAndEnabled()) hook(*component);
 }
 
-GameObject* ObjectPool::Spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
-                              Transform* parent) {
+GameObject* ObjectPool::Spawn(std::string_view templateName, const glm::vec3& position,
+                              const glm::quat& rotation, Transform* parent) {
   const TemplateFactory* factory = ObjectTemplates::Of(GetEngine()).Find(templateName);
   if (factory == nullptr) {
     Log::Error("POOL: no template named '{}'; nothing spawned", templateName);

@@ -59,12 +59,12 @@ struct PoolCounts {
 /// Spawn takes an idle copy of the template when there is one, else builds a new one;
 /// puts it at the world pose (a root of the scene, or a child of `parent`) with the
 /// template's local scale, activates it (Awake on first use, then OnEnable) and then
-/// calls `OnSpawned()` on every live component of the copy's hierarchy, every time.
+/// calls `OnSpawned()` on every enabled component of the active hierarchy, every time.
 /// Despawn calls `OnDespawned()` on them, deactivates the copy and moves it under the
 /// pool, keeping its world pose. Copies destroyed by anyone else simply leave the pool.
 ///
-/// Spawning while a scene build scope is open (inside a scene builder) wakes a new copy
-/// only when that scope closes, so its `OnSpawned()` then runs before its `Awake()`.
+/// Spawning while a scene build scope is open (inside a scene builder) activates the copy
+/// only when that scope closes, so there its `OnSpawned()` runs before its Awake/OnEnable.
 class ObjectPool : public Component {
  public:
   /// The scene's pool: the first active one, or a new root object "ObjectPool" with one.
@@ -73,7 +73,8 @@ class ObjectPool : public Component {
   /// A copy of template `templateName` at the world `position` and `rotation`, under
   /// `parent` (null: a scene root). An unknown name logs "POOL: ..." and returns null.
   GameObject* Spawn(std::string_view templateName, const glm::vec3& position = glm::vec3(0.0f),
-                    const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f), Transform* parent = nullptr);
+                    const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                    Transform* parent = nullptr);
   /// Returns a spawned copy to the pool. A copy already idle, or a destroyed object, is left
   /// as it is; an object this pool never spawned is logged ("POOL: ...") and deactivated.
   void Despawn(GameObject& object);
@@ -102,7 +103,7 @@ class ObjectPool : public Component {
   // Calls `hook` on every live component of the copy's hierarchy.
   static void Notify(GameObject& root, void (*hook)(Component&));
 
-  std::unordered_map<uint64_t, Copy> copies;                               // by the copy's instance id
+  std::unordered_map<uint64_t, Copy> copies;                             // by the copy's instance id
   std::map<std::string, std::vector<uint64_t>, std::less<>> idleCopies;  // per template, a stack
 };
 

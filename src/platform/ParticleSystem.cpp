@@ -17,8 +17,11 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kMinDuration = 1e-3f;
 constexpr int kMaxCyclesPerStep = 1000;  // a tiny looping duration cannot stall a frame
+constexpr float kRateSlack = 1e-3f;
 
-float CycleLength(float duration) { return std::isfinite(duration) ? std::max(duration, kMinDuration) : 1.0f; }
+float CycleLength(float duration) {
+  return std::isfinite(duration) ? std::max(duration, kMinDuration) : 1.0f;
+}
 
 // A unit direction about +Z: within the cone's half angle, or anywhere on the sphere.
 glm::vec3 DrawDirection(Random& random, ParticleShape shape, float coneAngle) {
@@ -111,7 +114,8 @@ void ParticleSystem::RunEmission(float from, float to) {
     if (burst.time > from && burst.time <= to) Emit(burst.count);
   if (rateOverTime > 0.0f && std::isfinite(rateOverTime)) {
     rateCarry += rateOverTime * (to - from);
-    const float whole = std::floor(rateCarry);
+    // A particle owed to within rounding of the summed frame times is due now.
+    const float whole = std::floor(rateCarry + kRateSlack);
     rateCarry -= whole;
     Emit(static_cast<int>(std::min(whole, static_cast<float>(maxParticles))));
   }
@@ -122,7 +126,8 @@ void ParticleSystem::Simulate(float seconds) {
 
   // Age and move what is alive.
   glm::vec3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
-  if (simulationSpace == ParticleSimulationSpace::Local) gravity = glm::conjugate(GetTransform().Rotation()) * gravity;
+  if (simulationSpace == ParticleSimulationSpace::Local)
+    gravity = glm::conjugate(GetTransform().Rotation()) * gravity;
   for (Particle& particle : particles) {
     particle.remainingLifetime -= seconds;
     particle.velocity += gravity * seconds;

@@ -61,7 +61,8 @@ GameObject* PointerRouter::FindUiTarget(Scene& scene, glm::vec2 screen) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
   for (Canvas* canvas : canvases)
-    if (GameObject* hit = HitInTree(canvas->GetGameObject(), canvas->ScreenToCanvas(screen), true)) return hit;
+    if (GameObject* hit = HitInTree(canvas->GetGameObject(), canvas->ScreenToCanvas(screen), true))
+      return hit;
   return nullptr;
 }
 

@@ -38,14 +38,13 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT: null converts implicitly, as for pointers
+  Ref(std::nullptr_t) {}             // NOLINT: null converts implicitly, as for pointers
   Ref(T* target) : target(target) {  // NOLINT: a live pointer converts implicitly
     if (target != nullptr) life = static_cast<const Object*>(target)->LifeTokenInternal();
   }
   Ref(T& target) : Ref(&target) {}  // NOLINT
   template <class U>
-    requires std::convertible_to<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+  requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
 
   /// The target, or null when it is gone.
   T* Get() const { return life.expired() ? nullptr : target; }

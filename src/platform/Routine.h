@@ -67,8 +67,7 @@ class Routine {
     void unhandled_exception() { std::terminate(); }
 
     template <class W>
-      requires std::constructible_from<Wait, W>
-    std::suspend_always await_transform(W request) {
+    requires std::constructible_from<Wait, W> std::suspend_always await_transform(W request) {
       root->wait = Wait(std::move(request));
       root->leaf = Handle::from_promise(*this);
       return {};
@@ -98,15 +97,19 @@ class Routine {
   Handle handle;
 };
 
-/// Runs an awaited routine at once, inside the chain of the one awaiting it.
+/// Runs an awaited routine at once, inside the chain of the one awaiting it. One that ends
+/// without waiting hands straight back (a plain return, so a loop of them keeps the stack
+/// flat); one that waits goes on into the awaiting routine from its final suspend.
 struct Routine::NestedAwaiter {
   Routine inner;
   bool await_ready() const noexcept { return !inner.handle; }
-  std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+  bool await_suspend(Handle outer) noexcept {
     promise_type& promise = inner.handle.promise();
     promise.root = outer.promise().root;
+    inner.handle.resume();
+    if (inner.handle.done()) return false;
     promise.continuation = outer;
-    return inner.handle;
+    return true;
   }
   void await_resume() const noexcept {}
 };

@@ -147,7 +147,8 @@ void RoutineRunner::StopAll(const Component& owner) {
 }
 
 size_t RoutineRunner::Count() const {
-  return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return Live(*e); }));
+  return static_cast<size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const auto& e) { return Live(*e); }));
 }
 
 bool RoutineRunner::IsRunning(RoutineHandle handle) const {

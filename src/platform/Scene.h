@@ -55,14 +55,16 @@ class Scene {
   std::vector<T*> FindAll() const {
     std::vector<T*> found;
     for (Component* c : components)
-      if (auto* match = dynamic_cast<T*>(c); match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
+      if (auto* match = dynamic_cast<T*>(c);
+          match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
         found.push_back(match);
     return found;
   }
   template <class T>
   T* FindFirst() const {
     for (Component* c : components)
-      if (auto* match = dynamic_cast<T*>(c); match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
+      if (auto* match = dynamic_cast<T*>(c);
+          match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
         return match;
     return nullptr;
   }

@@ -7,7 +7,9 @@ namespace bd {
 
 SceneManager::~SceneManager() { UnloadInternal(); }
 
-void SceneManager::Register(std::string name, Builder builder) { builders[std::move(name)] = std::move(builder); }
+void SceneManager::Register(std::string name, Builder builder) {
+  builders[std::move(name)] = std::move(builder);
+}
 
 bool SceneManager::Load(std::string_view name) {
   if (!HasScene(name)) {
@@ -44,7 +46,8 @@ void SceneManager::LoadNow(const std::string& name) {
   engine.GetTime().MarkSceneLoadedInternal();
   {
     Scene::BuildScope scope(*active);
-    builders.find(name)->second(*active);
+    Builder builder = builders.find(name)->second;  // a copy: the builder may register scenes
+    builder(*active);
   }
   loading = false;
 }

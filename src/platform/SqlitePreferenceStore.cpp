@@ -1,6 +1,10 @@
 #include "platform/SqlitePreferenceStore.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,9 +31,9 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
-// The store's format version; rewriting it is the smallest write there is (one page).
-constexpr const char* kFormatVersion = "PRAGMA user_version = 1";
-constexpr const char* kRewind = "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT";
+// Rewrites the store's format version: the smallest write there is (one page), used to start
+// or rewind the log away from the game thread.
+constexpr const char* kLogWrite = "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT";
 // A log this large is cut back when it restarts, so one burst does not keep a big file.
 constexpr int64_t kJournalSizeLimit = 4 * 1024 * 1024;
 // How often a store opened read-only by necessity tries to get write access back.
@@ -186,8 +190,23 @@ class SqlitePreferenceStore::Checkpointer {
 
  private:
   void Run() {
+    // A background chore: it must not preempt the game thread when a commit wakes it.
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    // The first write to a fresh log syncs its header: made here, it stays out of the first
+    // frame's commit (and out of opening).
     sqlite3* db = nullptr;
+    std::string failure = Connect(db);
+    if (db != nullptr) {
+      std::lock_guard guard(writeMutex);
+      WriteLogPage(db);  // a failure (a full disk, say) is the commits' to report
+    }
     std::unique_lock lock(mutex);
+    if (!failure.empty()) {
+      problem = std::move(failure);
+      hasProblem = true;
+    }
     while (true) {
       wake.wait(lock, [this] { return stop || requested.load(); });
       if (stop) break;
@@ -227,7 +246,12 @@ class SqlitePreferenceStore::Checkpointer {
     std::lock_guard guard(writeMutex);
     // A game commit since the checkpoint began means frames not yet copied: the next pass.
     if (commits.load(std::memory_order_relaxed) != commitsBefore) return SQLITE_OK;
-    int rc = Exec(db, kRewind);
+    return WriteLogPage(db);
+  }
+
+  // Never leaves a transaction open: that would lock the game's commits out.
+  static int WriteLogPage(sqlite3* db) {
+    int rc = Exec(db, kLogWrite);
     if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
     return rc;
   }
@@ -325,7 +349,8 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
         db,
         [](void* self, sqlite3*, const char*, int pages) {
           auto* store = static_cast<SqlitePreferenceStore*>(self);
-          if (store->checkpointer != nullptr) store->checkpointer->Committed(pages, store->options.checkpointPages);
+          if (store->checkpointer != nullptr)
+            store->checkpointer->Committed(pages, store->options.checkpointPages);
           return SQLITE_OK;
         },
         this);
@@ -357,10 +382,6 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
   if (mode == Mode::ReadWrite) {
     int rc = Exec(db, kSchema);
     if (rc != SQLITE_OK) return fail(rc, "cannot create the table");
-    // This write also starts the log, whose header is synced on its first write: better
-    // here, while opening, than inside the first frame's commit.
-    // Not needed to go on: a full disk, say, is met again (and reported) by the commits.
-    Exec(db, kFormatVersion);
   }
   return {};
 }

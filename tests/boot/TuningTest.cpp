@@ -8,7 +8,7 @@ namespace bd {
 namespace {
 
 nlohmann::json GoodTuning() {
-  return nlohmann::json::parse(R"({
+  nlohmann::json doc = nlohmann::json::parse(R"({
     "levelBar": {"percentIncreasePerCarPurchased": 0.1, "percentIncreasePerCarSizePurchased": 0.05},
     "sound": {"voices": 4},
     "cars": [{
@@ -16,8 +16,19 @@ nlohmann::json GoodTuning() {
       "earningsMultiplier": 1.0, "minMaxSpawnRate": [0.5, 3.0], "maxLevelsForSpawning": 25,
       "sizeSettings": [{"sizePrice": 500, "size": 1.0}, {"sizePrice": 2500, "size": 1.2},
                        {"sizePrice": 12500, "size": 1.4}, {"sizePrice": 0, "size": 1.6}],
-      "carUiSprite": "car_buggy", "carTemplate": "CarBuggy"}]
+      "carUiSprite": "car_buggy", "carTemplate": "CarBuggy", "color": "#FF8000"}]
   })");
+  // Four models and five treadmills that offer them.
+  for (const char* name : {"Pickup", "Jeep", "Van"}) {
+    nlohmann::json car = doc["cars"][0];
+    car["name"] = name;
+    doc["cars"].push_back(car);
+  }
+  for (int t = 0; t < 5; ++t)
+    doc["treadmills"].push_back({{"cars", {"Buggy", "Pickup", "Jeep", "Van"}},
+                                 {"upgradePrices", {100, 400, 1600, 6400}},
+                                 {"speeds", {10.0, 12.5, 15.0, 17.5, 20.0}}});
+  return doc;
 }
 
 TEST(Tuning, TheShippedFileIsValid) {
@@ -37,6 +48,11 @@ TEST(Tuning, ReadsEveryValue) {
   EXPECT_EQ(car.minMaxSpawnRate, glm::vec2(0.5f, 3.0f));
   EXPECT_EQ(car.sizeSettings[2].sizePrice, 12500);
   EXPECT_EQ(car.carTemplate, "CarBuggy");
+  EXPECT_NEAR(car.color.g, 128.0f / 255.0f, 1e-6f);
+  ASSERT_EQ(tuning->treadmills.size(), 5u);
+  EXPECT_EQ(tuning->treadmills[2].cars[1], "Pickup");
+  EXPECT_EQ(tuning->treadmills[2].upgradePrices[3], 6400);
+  EXPECT_FLOAT_EQ(tuning->treadmills[2].speeds[4], 20.0f);
 }
 
 TEST(Tuning, BadValuesNameTheFieldAndTheReason) {
@@ -58,6 +74,13 @@ TEST(Tuning, BadValuesNameTheFieldAndTheReason) {
       {"/cars/0/sizeSettings/1/size", 0.0, "cars[0].sizeSettings[1].size: must be a finite number above 0"},
       {"/cars/0/name", "", "cars[0].name: must be a non-empty text"},
       {"/cars", nlohmann::json::array(), "cars: must be a non-empty list"},
+      {"/cars/0/color", "orange", "cars[0].color: must be a colour written #RRGGBB"},
+      {"/treadmills/4", nullptr, "treadmills[4]: must be an object"},
+      {"/treadmills/1/cars/2", "Hovercraft", "treadmills[1].cars[2]: \"Hovercraft\" is not a model of cars"},
+      {"/treadmills/0/cars", nlohmann::json::array({"Buggy"}), "treadmills[0].cars: must list at least 4"},
+      {"/treadmills/3/upgradePrices", nlohmann::json::array({1, 2}), "treadmills[3].upgradePrices: must list exactly 4"},
+      {"/treadmills/3/upgradePrices/0", -5, "treadmills[3].upgradePrices[0]: must be a whole number"},
+      {"/treadmills/2/speeds", nlohmann::json::array({1, 2, 3, 4}), "treadmills[2].speeds: must list exactly 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pointer);
@@ -76,7 +99,7 @@ TEST(Tuning, MissingFieldsDuplicateNamesBrokenJsonAndMissingFilesFailClearly) {
 
   doc = GoodTuning();
   doc["cars"].push_back(doc["cars"][0]);
-  EXPECT_EQ(ParseTuning(doc.dump()).error(), "cars[1].name: \"Buggy\" is used by another model");
+  EXPECT_EQ(ParseTuning(doc.dump()).error(), "cars[4].name: \"Buggy\" is used by another model");
 
   EXPECT_EQ(ParseTuning("{ not json").error(), "not valid JSON");
   auto missing = LoadTuning("/nonexistent/tuning.json");

@@ -83,9 +83,9 @@ TEST(Engine, RunsOneFrameInDocumentedOrder) {
   t.Step(1, kOneFixedStep);
   EXPECT_THAT(log.Take(),
               ElementsAre("a.Start", "d.Start", "a.FixedUpdate", "d.FixedUpdate", "system.FixedStep",
-                          "system.RoutePointer", "a.Update", "d.Update", "routine", "a.LateUpdate", "d.OnDisable",
-                          "d.OnDestroy", "system.Render", "d.~", "a.OnDisable", "a.OnDestroy", "a.~", "build Next",
-                          "n.Awake", "n.OnEnable"));
+                          "system.RoutePointer", "a.Update", "d.Update", "routine", "a.LateUpdate",
+                          "d.OnDisable", "d.OnDestroy", "system.Render", "d.~", "a.OnDisable", "a.OnDestroy",
+                          "a.~", "build Next", "n.Awake", "n.OnEnable"));
   EXPECT_EQ(t->ActiveScene()->Name(), "Next");
 }
 
@@ -119,7 +119,8 @@ TEST(Time, ScalesGameTimeButNotRealTime) {
   TestEngine t;
   Time& time = t->GetTime();
   time.SetTimeScale(0.5f);
-  for (float ignored : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+  for (float ignored :
+       {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     time.SetTimeScale(ignored);
   EXPECT_EQ(time.TimeScale(), 0.5f);
   t.Step(30);
@@ -147,8 +148,8 @@ TEST(Time, RunsAsManyFixedStepsAsAreDue) {
       {1.0f / 60.0f, 0.0f, 30, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.frames << " frames of " << c.frameSeconds << " s at scale "
-                                      << c.timeScale);
+    SCOPED_TRACE(::testing::Message()
+                 << c.frames << " frames of " << c.frameSeconds << " s at scale " << c.timeScale);
     CallLog log;
     TestEngine t;
     t.scene().CreateObject("O").AddComponent<Recorder>(log, "a");
@@ -222,8 +223,8 @@ TEST(SceneManager, LoadsAtTheEndOfTheFrameItWasAskedIn) {
   Ref<Recorder> oldRef = old;
   log.Ignore("FixedUpdate");
   t.Step();
-  EXPECT_THAT(log.Take(), ElementsAre("old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy", "old.~",
-                                      "build Next"));
+  EXPECT_THAT(log.Take(), ElementsAre("old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy",
+                                      "old.~", "build Next"));
   EXPECT_FALSE(oldRef);
   EXPECT_EQ(t->ActiveScene()->Name(), "Next");
   EXPECT_EQ(t->ActiveScene()->ObjectCount(), 0u);
@@ -234,9 +235,8 @@ TEST(SceneManager, MovesDontDestroyOnLoadRootWithItsTreeToTheNextScene) {
   log.Ignore("FixedUpdate");
   log.Ignore("LateUpdate");
   TestEngine t;
-  t->Scenes().Register("Next", [&](Scene& scene) {
-    scene.CreateObject("Fresh").AddComponent<Recorder>(log, "fresh");
-  });
+  t->Scenes().Register(
+      "Next", [&](Scene& scene) { scene.CreateObject("Fresh").AddComponent<Recorder>(log, "fresh"); });
   GameObject *keeper = nullptr, *keeperChild = nullptr, *stray = nullptr;
   Recorder *keeperRecorder = nullptr, *childRecorder = nullptr;
   t.Build([&](Scene& scene) {
@@ -259,14 +259,14 @@ TEST(SceneManager, MovesDontDestroyOnLoadRootWithItsTreeToTheNextScene) {
   Ref<GameObject> childRef = keeperChild;
   log.Clear();
   t.Step();
-  EXPECT_THAT(log.Take(), ElementsAre("child.Start", "old.Start", "keeper.Start", "stray.Start", "child.Update",
-                                      "old.Update", "keeper.Update", "stray.Update"));
+  EXPECT_THAT(log.Take(), ElementsAre("child.Start", "old.Start", "keeper.Start", "stray.Start",
+                                      "child.Update", "old.Update", "keeper.Update", "stray.Update"));
 
   t->Scenes().Load("Next");
   t.Step();
-  EXPECT_THAT(log.Take(), ElementsAre("child.Update", "old.Update", "keeper.Update", "stray.Update", "old.OnDisable",
-                                      "old.OnDestroy", "stray.OnDisable", "stray.OnDestroy", "old.~", "stray.~",
-                                      "fresh.Awake", "fresh.OnEnable"));
+  EXPECT_THAT(log.Take(), ElementsAre("child.Update", "old.Update", "keeper.Update", "stray.Update",
+                                      "old.OnDisable", "old.OnDestroy", "stray.OnDisable", "stray.OnDestroy",
+                                      "old.~", "stray.~", "fresh.Awake", "fresh.OnEnable"));
   Scene& next = *t->ActiveScene();
   ASSERT_EQ(next.Name(), "Next");
   ASSERT_TRUE(keeperRef);
@@ -328,9 +328,8 @@ TEST(SceneManager, TearsDownObjectsMadeWhileTheOldSceneUnloads) {
     t.Step();
     EXPECT_EQ(t->ActiveScene()->ObjectCount(), 0u);
   }
-  EXPECT_EQ(log.Of("effect"),
-            (std::vector<std::string>{"effect.Awake", "effect.OnEnable", "effect.OnDisable", "effect.OnDestroy",
-                                      "effect.~"}));
+  EXPECT_EQ(log.Of("effect"), (std::vector<std::string>{"effect.Awake", "effect.OnEnable", "effect.OnDisable",
+                                                        "effect.OnDestroy", "effect.~"}));
 }
 
 TEST(SceneManager, DefersLoadAskedWhileAnotherSceneLoadsOrTheEngineCloses) {
@@ -414,7 +413,8 @@ class Wanderer : public Component {
   void Update() override {
     Random& random = GetEngine().GetRandom();
     float dt = GetEngine().GetTime().DeltaTime();
-    GetTransform().Translate(GetTransform().Forward() * (speed * dt) + glm::vec3(0, random.Range(-0.1f, 0.1f), 0));
+    GetTransform().Translate(GetTransform().Forward() * (speed * dt) +
+                             glm::vec3(0, random.Range(-0.1f, 0.1f), 0));
   }
 
  private:

@@ -73,7 +73,8 @@ TEST_F(ObjectPoolTest, SpawnsAWokenCopyAtThePoseAndCallsOnSpawnedAfterActivation
 
   EXPECT_THAT(log.Take(), ElementsAre("car.Awake", "car.OnEnable", "wheel.Awake", "wheel.OnEnable",
                                       "car.OnSpawned", "wheel.OnSpawned"));
-  EXPECT_TRUE(car.GetComponent<PoolProbe>()->configuredAtAwake) << "the copy woke before the factory set it up";
+  EXPECT_TRUE(car.GetComponent<PoolProbe>()->configuredAtAwake)
+      << "the copy woke before the factory set it up";
   EXPECT_TRUE(car.ActiveInHierarchy());
   EXPECT_EQ(car.GetTransform().Parent(), nullptr) << "a copy lives outside the pool's hierarchy";
   EXPECT_NEAR(glm::distance(car.GetTransform().Position(), at), 0.0f, 1e-5f);
@@ -90,7 +91,8 @@ TEST_F(ObjectPoolTest, DespawnKeepsTheCopyAndTheNextSpawnReusesIt) {
   GameObject& parent = t.scene().CreateObject("Spawner");
   parent.GetTransform().localPosition = glm::vec3(5.0f, 0.0f, 0.0f);
   parent.GetTransform().localScale = glm::vec3(3.0f);
-  GameObject& car = SpawnedOrFail(pool->Spawn("Car", {1.0f, 0.0f, 0.0f}, glm::quat(1, 0, 0, 0), &parent.GetTransform()));
+  GameObject& car =
+      SpawnedOrFail(pool->Spawn("Car", {1.0f, 0.0f, 0.0f}, glm::quat(1, 0, 0, 0), &parent.GetTransform()));
   EXPECT_EQ(car.GetTransform().Parent(), &parent.GetTransform());
   EXPECT_NEAR(car.GetTransform().Position().x, 1.0f, 1e-5f) << "the pose is a world pose";
   t.Step();
@@ -99,7 +101,8 @@ TEST_F(ObjectPoolTest, DespawnKeepsTheCopyAndTheNextSpawnReusesIt) {
   log.Clear();
 
   pool->Despawn(car);
-  EXPECT_THAT(log.Take(), ElementsAre("car.OnDespawned", "wheel.OnDespawned", "car.OnDisable", "wheel.OnDisable"));
+  EXPECT_THAT(log.Take(),
+              ElementsAre("car.OnDespawned", "wheel.OnDespawned", "car.OnDisable", "wheel.OnDisable"));
   EXPECT_FALSE(car.ActiveInHierarchy());
   EXPECT_EQ(car.GetTransform().Parent(), &pool->GetTransform());
   EXPECT_NEAR(glm::distance(car.GetTransform().Position(), glm::vec3(7.0f, -4.0f, 2.0f)), 0.0f, 1e-5f)

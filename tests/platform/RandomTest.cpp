@@ -39,8 +39,9 @@ TEST(Random, FloatRangeIncludesBothEndsAndNeverLeavesThem) {
   struct Case {
     float min, max;
   };
-  const Case cases[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {kUnevenMin, kUnevenMax}, {0.3f, 0.7f}, {-1e6f, 0.05f},
-                        {1e6f, 1e6f + 1.0f}, {-5.0f, -4.0f}};
+  const Case cases[] = {{0.0f, 1.0f},  {-1.0f, 1.0f},  {kUnevenMin, kUnevenMax},
+                        {0.3f, 0.7f},  {-1e6f, 0.05f}, {1e6f, 1e6f + 1.0f},
+                        {-5.0f, -4.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "[" << c.min << ", " << c.max << "]");
     EXPECT_EQ(After(kTopSeed, kTopDraw).Range(c.min, c.max), c.max);
@@ -69,8 +70,12 @@ TEST(Random, IntRangeExcludesUpperEndAndGivesMinWhenEmpty) {
     int32_t min, max;
     bool everyValue;  // small enough to see every value in 10000 draws
   };
-  const Case cases[] = {{0, 2, true},       {-3, 3, true},           {10, 11, true},
-                        {0, 100, true},     {kIntMin, kIntMax, false}, {kIntMin, kIntMin + 2, true},
+  const Case cases[] = {{0, 2, true},
+                        {-3, 3, true},
+                        {10, 11, true},
+                        {0, 100, true},
+                        {kIntMin, kIntMax, false},
+                        {kIntMin, kIntMin + 2, true},
                         {kIntMax - 2, kIntMax, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "[" << c.min << ", " << c.max << ")");

@@ -68,7 +68,8 @@ struct Host {
   TestEngine t;
   Recorder* recorder = nullptr;
   Host() {
-    t.Build([&](Scene& scene) { recorder = &scene.CreateObject("Host").AddComponent<Recorder>(log, "host"); });
+    t.Build(
+        [&](Scene& scene) { recorder = &scene.CreateObject("Host").AddComponent<Recorder>(log, "host"); });
     log.Clear();
   }
   Time& time() { return t->GetTime(); }
@@ -94,8 +95,9 @@ TEST(Routine, WaitsScaledOrRealSeconds) {
   };
   // 0.51 s: past the 30th frame, so rounding of the frame length cannot move it.
   const Case cases[] = {
-      {"scaled at 1", 1.0f, false, 31},   {"scaled at 2", 2.0f, false, 16}, {"scaled at 0.5", 0.5f, false, 62},
-      {"scaled frozen", 0.0f, false, 0},  {"real at 1", 1.0f, true, 31},    {"real at 2", 2.0f, true, 31},
+      {"scaled at 1", 1.0f, false, 31},      {"scaled at 2", 2.0f, false, 16},
+      {"scaled at 0.5", 0.5f, false, 62},    {"scaled frozen", 0.0f, false, 0},
+      {"real at 1", 1.0f, true, 31},         {"real at 2", 2.0f, true, 31},
       {"real while frozen", 0.0f, true, 31},
   };
   for (const Case& c : cases) {
@@ -147,12 +149,12 @@ TEST(Routine, RunsAwaitedRoutineToItsEndThenGoesOnInTheSameFrame) {
   };
   const Case cases[] = {
       {2,
-       {"outer starts in frame 0", "inner ends in frame 2", "outer resumes in frame 2", "second inner ends in frame 4",
-        "outer ends in frame 4"}},
+       {"outer starts in frame 0", "inner ends in frame 2", "outer resumes in frame 2",
+        "second inner ends in frame 4", "outer ends in frame 4"}},
       // An awaited routine with no waits runs like a plain call.
       {0,
-       {"outer starts in frame 0", "inner ends in frame 0", "outer resumes in frame 0", "second inner ends in frame 0",
-        "outer ends in frame 0"}},
+       {"outer starts in frame 0", "inner ends in frame 0", "outer resumes in frame 0",
+        "second inner ends in frame 0", "outer ends in frame 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.innerFrames);
@@ -171,7 +173,7 @@ TEST(Routine, UnwindsDeepNestingInOneFrame) {
   h.recorder->StartRoutine(Deep(log, 3, h.time()));
   h.t.Step(3);
   EXPECT_THAT(log.Lines(), ElementsAre("deepest ends in frame 1", "level 1 ends in frame 1",
-                                         "level 2 ends in frame 1", "level 3 ends in frame 1"));
+                                       "level 2 ends in frame 1", "level 3 ends in frame 1"));
 }
 
 TEST(Routine, StopsAwaitedRoutineWithTheOneAwaitingIt) {
@@ -244,10 +246,18 @@ Routine StopsItself(Component& owner, CallLog& log, int how, RoutineHandle& self
   co_await NextFrame{};
   log.Add("before");
   switch (how) {
-    case 0: owner.StopRoutine(self); break;
-    case 1: owner.StopAllRoutines(); break;
-    case 2: owner.GetScene().Destroy(owner.GetGameObject()); break;
-    case 3: owner.GetGameObject().SetActive(false); break;
+    case 0:
+      owner.StopRoutine(self);
+      break;
+    case 1:
+      owner.StopAllRoutines();
+      break;
+    case 2:
+      owner.GetScene().Destroy(owner.GetGameObject());
+      break;
+    case 3:
+      owner.GetGameObject().SetActive(false);
+      break;
   }
   co_await NextFrame{};
   log.Add("after");
@@ -259,7 +269,8 @@ Routine StopsItselfFromNested(Component& owner, CallLog& log, int how, RoutineHa
 }
 
 TEST(Routine, CanStopItselfFromInside) {
-  const char* const hows[] = {"StopRoutine", "StopAllRoutines", "destroy own object", "deactivate own object"};
+  const char* const hows[] = {"StopRoutine", "StopAllRoutines", "destroy own object",
+                              "deactivate own object"};
   for (bool nested : {false, true}) {
     for (int how = 0; how < 4; ++how) {
       SCOPED_TRACE(std::string(hows[how]) + (nested ? " from an awaited routine" : ""));
@@ -400,6 +411,27 @@ TEST(Component, StopsInvokeFromInsideItsOwnCall) {
   h.t.Step(1, 1.0f / 3.0f);
   h.t.Step(5);
   EXPECT_EQ(more, 1);
+}
+
+Routine Nothing(int& count) {
+  ++count;
+  co_return;
+}
+
+Routine ManyNothings(int& count, int times) {
+  for (int i = 0; i < times; ++i) co_await Nothing(count);
+  co_await NextFrame{};
+  for (int i = 0; i < times; ++i) co_await Nothing(count);
+}
+
+TEST(Routine, AwaitsRoutinesThatEndAtOnceWithoutGrowingTheStack) {
+  Host h;
+  int count = 0;
+  // Deep enough to overflow the stack if each one nested a call inside the last.
+  h.recorder->StartRoutine(ManyNothings(count, 300000));
+  EXPECT_EQ(count, 300000);
+  h.t.Step();
+  EXPECT_EQ(count, 600000);
 }
 
 }  // namespace

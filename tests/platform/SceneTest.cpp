@@ -34,8 +34,8 @@ TEST(Scene, WakesComponentsInOrderAddedWhenBuildScopeCloses) {
     }
     EXPECT_THAT(log.Lines(), IsEmpty());
   });
-  EXPECT_THAT(log.Take(), ElementsAre("a1.Awake", "a1.OnEnable", "b1.Awake", "b1.OnEnable", "a2.Awake",
-                                      "a2.OnEnable"));
+  EXPECT_THAT(log.Take(),
+              ElementsAre("a1.Awake", "a1.OnEnable", "b1.Awake", "b1.OnEnable", "a2.Awake", "a2.OnEnable"));
 }
 
 TEST(Scene, WakesComponentAtOnceOutsideBuildScope) {
@@ -62,8 +62,8 @@ TEST(Scene, RunsPassesInCreationOrderWithStartOnceFirst) {
   EXPECT_THAT(log.Take(), ElementsAre("b.Start", "a.Start", "b.FixedUpdate", "a.FixedUpdate", "b.Update",
                                       "a.Update", "b.LateUpdate", "a.LateUpdate"));
   t.Step(1, kOneFixedStep);
-  EXPECT_THAT(log.Take(), ElementsAre("b.FixedUpdate", "a.FixedUpdate", "b.Update", "a.Update", "b.LateUpdate",
-                                      "a.LateUpdate"));
+  EXPECT_THAT(log.Take(), ElementsAre("b.FixedUpdate", "a.FixedUpdate", "b.Update", "a.Update",
+                                      "b.LateUpdate", "a.LateUpdate"));
 }
 
 TEST(Scene, StartsComponentAddedMidFrameBeforeItsFirstUpdateOrFixedUpdate) {
@@ -74,12 +74,15 @@ TEST(Scene, StartsComponentAddedMidFrameBeforeItsFirstUpdateOrFixedUpdate) {
   };
   // Two fixed steps per frame, so a component added in the first step could reach the second.
   const Case cases[] = {
-      {"FixedUpdate", Hook::FixedUpdate,
+      {"FixedUpdate",
+       Hook::FixedUpdate,
        {"n.Awake", "n.OnEnable", "n.Start", "n.Update", "n.LateUpdate", "n.FixedUpdate", "n.FixedUpdate",
         "n.Update", "n.LateUpdate"}},
-      {"Update", Hook::Update,
+      {"Update",
+       Hook::Update,
        {"n.Awake", "n.OnEnable", "n.Start", "n.FixedUpdate", "n.FixedUpdate", "n.Update", "n.LateUpdate"}},
-      {"LateUpdate", Hook::LateUpdate,
+      {"LateUpdate",
+       Hook::LateUpdate,
        {"n.Awake", "n.OnEnable", "n.Start", "n.FixedUpdate", "n.FixedUpdate", "n.Update", "n.LateUpdate"}},
   };
   for (const Case& c : cases) {
@@ -280,26 +283,33 @@ TEST(Scene, DestroyedComponentGetsNoLaterCallbackInTheSamePass) {
     std::vector<std::string> victim;  // every line the later component ever logs
   };
   const Case cases[] = {
+      {"Awake", Hook::Awake, {"v.~"}},
+      {"OnEnable", Hook::OnEnable, {"v.~"}},
       {"Start", Hook::Start, {"v.Awake", "v.OnEnable", "v.OnDisable", "v.OnDestroy", "v.~"}},
-      {"FixedUpdate", Hook::FixedUpdate, {"v.Awake", "v.OnEnable", "v.Start", "v.OnDisable", "v.OnDestroy", "v.~"}},
-      {"Update", Hook::Update,
+      {"FixedUpdate",
+       Hook::FixedUpdate,
+       {"v.Awake", "v.OnEnable", "v.Start", "v.OnDisable", "v.OnDestroy", "v.~"}},
+      {"Update",
+       Hook::Update,
        {"v.Awake", "v.OnEnable", "v.Start", "v.FixedUpdate", "v.OnDisable", "v.OnDestroy", "v.~"}},
-      {"LateUpdate", Hook::LateUpdate,
-       {"v.Awake", "v.OnEnable", "v.Start", "v.FixedUpdate", "v.Update", "v.OnDisable", "v.OnDestroy", "v.~"}},
+      {"LateUpdate",
+       Hook::LateUpdate,
+       {"v.Awake", "v.OnEnable", "v.Start", "v.FixedUpdate", "v.Update", "v.OnDisable", "v.OnDestroy",
+        "v.~"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CallLog log;
     {
       TestEngine t;
-      Recorder *killer = nullptr, *victim = nullptr;
+      Ref<GameObject> victim;
       t.Build([&](Scene& scene) {
-        killer = &scene.CreateObject("Killer").AddComponent<Recorder>(log, "k");
-        victim = &scene.CreateObject("Victim").AddComponent<Recorder>(log, "v");
-      });
-      Ref<GameObject> victimObject = &victim->GetGameObject();
-      killer->On(c.destroyIn, [&] {
-        if (victimObject) t.scene().Destroy(*victimObject);
+        Recorder& killer = scene.CreateObject("Killer").AddComponent<Recorder>(log, "k");
+        killer.On(c.destroyIn, [&] {
+          if (victim) t.scene().Destroy(*victim);
+        });
+        victim = scene.CreateObject("Victim");
+        victim->AddComponent<Recorder>(log, "v");
       });
       t.Step(3, kOneFixedStep);
     }
@@ -327,9 +337,10 @@ TEST(Scene, ComponentCanDestroyItsOwnTreeWhileBeingUpdated) {
   });
   log.Clear();
   t.Step(2);
-  EXPECT_THAT(log.Take(), ElementsAre("e.Update", "p.Update", "s.Update", "p.OnDisable", "p.OnDestroy",
-                                      "e.OnDisable", "e.OnDestroy", "s.OnDisable", "s.OnDestroy", "l.OnDisable",
-                                      "l.OnDestroy", "still Self", "p.~", "e.~", "s.~", "l.~"));
+  EXPECT_THAT(log.Take(),
+              ElementsAre("e.Update", "p.Update", "s.Update", "p.OnDisable", "p.OnDestroy", "e.OnDisable",
+                          "e.OnDestroy", "s.OnDisable", "s.OnDestroy", "l.OnDisable", "l.OnDestroy",
+                          "still Self", "p.~", "e.~", "s.~", "l.~"));
   EXPECT_EQ(t.scene().ObjectCount(), 0u);
 }
 
@@ -344,7 +355,8 @@ TEST(Scene, DestroyFromOnDisableDuringDeactivationIsSafe) {
     scene.CreateObject("Child", parent).AddComponent<Recorder>(log, "c");
   });
   parentRecorder->On(Hook::OnDisable, [&] {
-    if (parent->GetTransform().ChildCount() > 0) t.scene().Destroy(parent->GetTransform().GetChild(0).Owner());
+    if (parent->GetTransform().ChildCount() > 0)
+      t.scene().Destroy(parent->GetTransform().GetChild(0).Owner());
   });
   log.Clear();
   parent->SetActive(false);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtx/string_cast.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <glm/gtx/string_cast.hpp>
 
 #include "platform/Scene.h"
 #include "support/TestEngine.h"
@@ -18,7 +18,8 @@ using test::TestEngine;
 
 constexpr float kTolerance = 1e-4f;
 
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance) {
+::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected,
+                                float tolerance = kTolerance) {
   if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(tolerance))))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << glm::to_string(actual) << " is not " << glm::to_string(expected);
@@ -33,8 +34,8 @@ constexpr float kTolerance = 1e-4f;
   if (glm::dot(a, b) < 0.0) b = -b;
   double angle = glm::degrees(2.0 * std::atan2(glm::length(a - b), glm::length(a + b)));
   if (angle <= toleranceDegrees) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << glm::to_string(actual) << " is " << angle << " degrees from "
-                                       << glm::to_string(expected);
+  return ::testing::AssertionFailure()
+         << glm::to_string(actual) << " is " << angle << " degrees from " << glm::to_string(expected);
 }
 
 std::vector<std::string> Names(const std::vector<Transform*>& transforms) {
@@ -83,10 +84,8 @@ TEST(Transform, ReparentsKeepingWorldPoseOrLocalPose) {
     float parentScale;
   };
   const Case cases[] = {
-      {"identity", {0, 0, 0}, {0, 0, 0}, 1.0f},
-      {"moved", {5, -2, 7}, {0, 0, 0}, 1.0f},
-      {"turned", {0, 0, 0}, {30, 60, 90}, 1.0f},
-      {"scaled", {1, 1, 1}, {0, 0, 0}, 4.0f},
+      {"identity", {0, 0, 0}, {0, 0, 0}, 1.0f},         {"moved", {5, -2, 7}, {0, 0, 0}, 1.0f},
+      {"turned", {0, 0, 0}, {30, 60, 90}, 1.0f},        {"scaled", {1, 1, 1}, {0, 0, 0}, 4.0f},
       {"everything", {-3, 8, 2}, {-45, 200, 15}, 0.5f},
   };
   for (const Case& c : cases) {
@@ -155,14 +154,22 @@ TEST(Transform, MovesSiblingsByIndex) {
       TestEngine t;
       GameObject* parent = amongRoots ? nullptr : &t.scene().CreateObject("Parent");
       for (const char* name : {"a", "b", "c", "d"}) t.scene().CreateObject(name, parent);
-      if (parent != nullptr) parent->GetTransform().SetSiblingIndex(0);  // a parent's own move leaves its children
-      const std::vector<Transform*>& list = amongRoots ? t.scene().Roots() : parent->GetTransform().Children();
+      if (parent != nullptr)
+        parent->GetTransform().SetSiblingIndex(0);  // a parent's own move leaves its children
+      const std::vector<Transform*>& list =
+          amongRoots ? t.scene().Roots() : parent->GetTransform().Children();
       Transform& moved = *list[static_cast<size_t>(c.moved)];
       EXPECT_EQ(moved.GetSiblingIndex(), c.moved);
       switch (c.move) {
-        case Move::ToIndex: moved.SetSiblingIndex(c.to); break;
-        case Move::First: moved.SetAsFirstSibling(); break;
-        case Move::Last: moved.SetAsLastSibling(); break;
+        case Move::ToIndex:
+          moved.SetSiblingIndex(c.to);
+          break;
+        case Move::First:
+          moved.SetAsFirstSibling();
+          break;
+        case Move::Last:
+          moved.SetAsLastSibling();
+          break;
       }
       EXPECT_EQ(Names(list), c.expected);
       for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->GetSiblingIndex(), static_cast<int>(i));
@@ -197,13 +204,13 @@ TEST(Transform, RoundTripsEulerAnglesIncludingGimbalLock) {
     bool unique;  // the angles read back must equal the input (mod 360)
   };
   const Case cases[] = {
-      {{0, 0, 0}, true},         {{30, 45, 60}, true},       {{10, 200, 350}, true},
-      {{-30, -45, -60}, true},   {{359.5f, 0.5f, 180}, true}, {{45, 0, 0}, true},
-      {{0, 0, 135}, true},       {{80, 10, 20}, true},        {{89, 30, 60}, true},
-      {{89.5f, 30, 60}, true},   {{89.9f, 120, 200}, true},   {{-89.9f, 250, 10}, true},
-      {{90, 30, 0}, false},      {{90, 30, 60}, false},       {{-90, 10, 20}, false},
-      {{270, 100, 300}, false},  {{450, 0, 0}, false},        {{180, 0, 0}, false},
-      {{100, 20, 30}, false},    {{-120, 400, -700}, false},
+      {{0, 0, 0}, true},        {{30, 45, 60}, true},        {{10, 200, 350}, true},
+      {{-30, -45, -60}, true},  {{359.5f, 0.5f, 180}, true}, {{45, 0, 0}, true},
+      {{0, 0, 135}, true},      {{80, 10, 20}, true},        {{89, 30, 60}, true},
+      {{89.5f, 30, 60}, true},  {{89.9f, 120, 200}, true},   {{-89.9f, 250, 10}, true},
+      {{90, 30, 0}, false},     {{90, 30, 60}, false},       {{-90, 10, 20}, false},
+      {{270, 100, 300}, false}, {{450, 0, 0}, false},        {{180, 0, 0}, false},
+      {{100, 20, 30}, false},   {{-120, 400, -700}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(glm::to_string(c.euler));

@@ -47,7 +47,8 @@ int CallLog::Count(std::string_view line) const {
 std::vector<std::string> CallLog::Of(std::string_view label) const {
   std::vector<std::string> found;
   for (const std::string& line : lines)
-    if (line.size() > label.size() && line.starts_with(label) && line[label.size()] == '.') found.push_back(line);
+    if (line.size() > label.size() && line.starts_with(label) && line[label.size()] == '.')
+      found.push_back(line);
   return found;
 }
 

@@ -1,0 +1,245 @@
+#pragma once
+
+// Private to the engine's physics: the only header that pulls in Bullet.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/Collider.h"
+#include "platform/Collision.h"
+#include "platform/PhysicsTypes.h"
+#include "platform/Ref.h"
+#include "platform/Rigidbody.h"
+#include "platform/Time.h"
+
+namespace bd {
+
+class Transform;
+struct BulletBody;
+struct BulletWorld;
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+/// Broadphase groups. Triggers and wheels make no Bullet pairs: we test them ourselves.
+enum BulletGroup : int {
+  kDynamicGroup = 1,
+  kStaticGroup = 2,
+  kKinematicGroup = 4,
+  kTriggerGroup = 16,
+};
+
+/// What a Bullet collision object's user index says its user pointer is.
+enum BulletObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+/// One collider's geometry: a pose (no scale) and scaled dimensions. Stored relative to its
+/// owner's frame (a body's centre-of-mass frame, or the world for static colliders).
+struct ShapeGeom {
+  ColliderShapeInternal::Kind kind = ColliderShapeInternal::Kind::Box;
+  btTransform pose = btTransform::getIdentity();
+  btVector3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+  btScalar radius = 0.5f;                   // sphere, capsule, wheel
+  btScalar halfHeight = 0.0f;               // capsule: half the inner segment
+  int axis = 1;                             // capsule: local axis of the segment
+};
+
+inline bool SameShape(const ColliderShapeInternal& a, const ColliderShapeInternal& b) {
+  return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+         a.height == b.height && a.axis == b.axis;
+}
+
+/// A transform's local values, to notice when game code changes them.
+struct LocalStamp {
+  const Transform* transform = nullptr;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+/// The world's record of one registered collider.
+struct BulletCollider {
+  Collider* collider = nullptr;
+  Ref<Collider> handle;
+  uint64_t id = 0;
+  int index = -1;               // place in BulletWorld::colliders; -1 once removed
+  BulletBody* body = nullptr;   // the body it is part of; null while static
+  bool isTrigger = false;
+  bool isWheel = false;
+  bool attachmentDirty = true;  // the owning body must be found again
+  ShapeGeom local;
+  std::unique_ptr<btConvexShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
+  bool objectInWorld = false;
+  int childIndex = -1;  // in the body's compound
+  // Change detection.
+  ColliderShapeInternal lastShape;
+  bool lastTrigger = false;
+  std::vector<LocalStamp> chain;  // from the collider's object up to, not including, the body's
+  glm::mat4 lastWorld{0.0f};      // static colliders: the world matrix they were placed with
+  // Wheels.
+  int wheelIndex = -1;
+  btVector3 connectionCS{0, 0, 0};
+  btVector3 directionCS{0, -1, 0};
+  btVector3 axleCS{-1, 0, 0};
+  btQuaternion rotationCS = btQuaternion::getIdentity();
+  btScalar restLength = 0.0f;
+  btScalar wheelRadius = 0.5f;
+};
+
+/// Casts the suspension rays of one vehicle against solid colliders, skipping its own body.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(BulletWorld& world, const btCollisionObject* self) : world(world), self(self) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  BulletWorld& world;
+  const btCollisionObject* self;
+};
+
+/// The world's record of one registered body.
+struct BulletBody {
+  Rigidbody* rigidbody = nullptr;
+  Ref<Rigidbody> handle;
+  uint64_t id = 0;
+  int index = -1;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<BulletCollider*> attached;  // registration order, every kind
+  std::vector<BulletCollider*> solids;    // compound child order
+  std::vector<BulletCollider*> triggers;
+  std::vector<BulletCollider*> wheels;  // vehicle wheel order
+  std::unique_ptr<WheelRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  bool vehicleInWorld = false;
+  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  glm::vec3 com{0.0f};  // centre of mass in the object's unscaled frame
+  glm::vec3 scale{1.0f};
+  bool shapeDirty = true;
+  // Settings as applied to Bullet.
+  float mass = -1.0f;
+  float drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
+  bool kinematic = false;
+  bool useGravity = true;
+  bool sleepingAllowed = true;
+  bool inWorld = false;
+  // The transform as last written or read.
+  const Transform* parent = nullptr;
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+  glm::vec3 velocityBefore{0.0f};
+};
+
+/// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
+/// queries and trigger volumes find them.
+class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+  /// Recomputes one object's broadphase box (wheels included).
+  void UpdateAabb(btCollisionObject& object);
+};
+
+/// A pair of collider ids; triggers first for trigger pairs, lower id first for contacts.
+struct PairKey {
+  uint64_t a = 0, b = 0;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+
+/// A touching pair as remembered from one step to the next.
+struct TouchPair {
+  PairKey key;
+  Ref<Collider> first, second;        // trigger and other, or the two contact colliders
+  Ref<Rigidbody> firstBody, secondBody;  // the bodies they belonged to, if any
+};
+
+/// A contact that began this step, waiting for its callbacks.
+struct ContactEvent {
+  TouchPair pair;
+  std::vector<ContactPoint> contacts;  // as seen from `first`
+  glm::vec3 firstVelocity{0.0f}, secondVelocity{0.0f};
+};
+
+/// The implementation of PhysicsWorld.
+struct BulletWorld {
+  BulletWorld();
+  ~BulletWorld();
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<std::unique_ptr<BulletBody>> bodies;
+  std::vector<std::unique_ptr<BulletCollider>> colliders;
+  std::vector<std::unique_ptr<BulletCollider>> retired;  // removed, freed after the next rebuild
+  std::vector<BulletCollider*> dirty;                    // attachment to resolve
+  bool bodiesDirty = false;                              // some body waits for a rebuild
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float lastStep = Time::kDefaultFixedStep;
+
+  std::vector<TouchPair> triggerPairs;  // touching after the last step
+  std::unordered_set<PairKey, PairKeyHash> triggerKeys;
+  std::vector<TouchPair> contactPairs;
+  std::unordered_set<PairKey, PairKeyHash> contactKeys;
+
+  // Registration (BulletBodies.cpp).
+  void AddBody(Rigidbody& rigidbody);
+  void RemoveBody(Rigidbody& rigidbody);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  /// Finds owners for new or orphaned colliders and rebuilds changed bodies.
+  void Prepare();
+  /// Takes in transforms and fields changed by game code; with `step`, applies forces too.
+  void SyncIn(float step, bool applyForces);
+  /// Writes dynamic poses back to transforms and moves body-carried triggers.
+  void SyncOut();
+
+  // Bodies (BulletBodies.cpp).
+  void Attach(BulletCollider& record);
+  void Detach(BulletCollider& record);
+  void Rebuild(BulletBody& body);
+  void ApplySettings(BulletBody& body, bool force);
+  void PlaceStatic(BulletCollider& record);
+  bool ChainChanged(const BulletCollider& record) const;
+  btTransform BodyTransformFromObject(const BulletBody& body) const;
+
+  // Wheels (BulletVehicle.cpp).
+  void RebuildVehicle(BulletBody& body);
+  void UpdateWheelInputs(BulletBody& body);
+  btVector3 WheelCenter(const BulletCollider& wheel) const;
+
+  // Queries (BulletQueries.cpp).
+  /// World-space geometry of a collider as it stands now.
+  ShapeGeom WorldGeom(const BulletCollider& record) const;
+  std::optional<RaycastHit> Raycast(const btVector3& from, const btVector3& dir, float maxDistance, uint32_t mask,
+                                    QueryTriggers triggers);
+  std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask, QueryTriggers triggers);
+  /// The closest solid surface along from→to for a wheel, skipping `self`; a start inside a
+  /// collider counts as a hit at the start.
+  bool SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self, btScalar& fraction,
+                btVector3& point, btVector3& normal);
+
+  // Events (BulletEvents.cpp).
+  void CollectAndDispatch();
+};
+
+}  // namespace bd

@@ -1,0 +1,50 @@
+#include "platform/WheelCollider.h"
+
+#include <numbers>
+
+#include "platform/BulletWorld.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Transform.h"
+
+namespace bd {
+namespace {
+
+const btWheelInfo* InfoOf(const BulletCollider* record) {
+  if (record == nullptr || record->body == nullptr || !record->body->vehicle || record->wheelIndex < 0) return nullptr;
+  return &record->body->vehicle->getWheelInfo(record->wheelIndex);
+}
+
+}  // namespace
+
+void WheelCollider::GetWorldPose(glm::vec3& position, glm::quat& rotation) const {
+  const BulletCollider* record = RecordInternal();
+  const btWheelInfo* info = InfoOf(record);
+  if (info == nullptr) {
+    position = GetTransform().TransformPoint(center);
+    rotation = GetTransform().Rotation();
+    return;
+  }
+  const btTransform& chassis = record->body->body->getWorldTransform();
+  btVector3 mount = chassis(record->connectionCS);
+  btVector3 down = chassis.getBasis() * record->directionCS;
+  position = ToGlm(mount + down * info->m_raycastInfo.m_suspensionLength);
+  glm::quat mounted = ToGlm(chassis.getRotation() * record->rotationCS);
+  rotation = mounted * glm::angleAxis(info->m_steering, glm::vec3(0, 1, 0)) *
+             glm::angleAxis(info->m_rotation, glm::vec3(1, 0, 0));
+}
+
+bool WheelCollider::IsGrounded() const {
+  const btWheelInfo* info = InfoOf(RecordInternal());
+  return info != nullptr && info->m_raycastInfo.m_isInContact;
+}
+
+float WheelCollider::Rpm() const {
+  const BulletCollider* record = RecordInternal();
+  const btWheelInfo* info = InfoOf(record);
+  if (info == nullptr) return 0.0f;
+  // The vehicle keeps 99 % of the last step's turn after using it.
+  float perStep = info->m_deltaRotation / 0.99f;
+  return perStep / Time::kDefaultFixedStep * 60.0f / (2.0f * std::numbers::pi_v<float>);
+}
+
+}  // namespace bd

@@ -1,0 +1,90 @@
+#include "world/TreamillUpgradeButton.h"
+
+#include <cassert>
+
+#include "actions/SoundManager.h"
+#include "core/AmountNotation.h"
+#include "core/MoneyManager.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "world/ConveyorScript.h"
+
+namespace bd {
+
+std::string TreamillUpgradeButton::LevelKey() const {
+  assert(treadmill && "TreamillUpgradeButton: no treadmill set");
+  return std::string(kLevelKeyPrefix) + (treadmill ? treadmill->GetGameObject().name : std::string());
+}
+
+void TreamillUpgradeButton::Awake() {
+  level = GetEngine().Prefs().GetInt(LevelKey(), 0);
+  if (level < 0) {
+    // Levels only rise from 0, so this is a damaged value: play it as level 0 and leave the
+    // stored value alone until the next upgrade replaces it.
+    Log::Warning("TREADMILL: stored level {} under \"{}\" is below 0; using level 0", level, LevelKey());
+    level = 0;
+  }
+}
+
+void TreamillUpgradeButton::Start() {
+  if (upgradeButton) {
+    // A weak handle: the button may outlive this component.
+    upgradeButton->onClick.Add([self = Ref<TreamillUpgradeButton>(this)] {
+      if (self) self->Upgrade();
+    });
+  }
+  RefreshDisplay();
+  ConfigureBelt();
+}
+
+void TreamillUpgradeButton::RefreshDisplay() {
+  assert(levelText && costText && upgradeButton && "TreamillUpgradeButton: a widget is not set");
+  if (!levelText || !costText || !upgradeButton) return;
+
+  if (level >= kMaxLevel) {
+    upgradeButton->GetGameObject().SetActive(false);
+    levelText->SetText("lvl max");
+    costText->SetText("");
+    return;
+  }
+  levelText->SetText("lvl " + std::to_string(level + 1));
+
+  assert(static_cast<size_t>(level) < prices.size() && "TreamillUpgradeButton: prices has too few entries");
+  if (static_cast<size_t>(level) >= prices.size()) {
+    costText->SetText("");
+    upgradeButton->SetInteractable(false);
+    return;
+  }
+  const int32_t price = prices[static_cast<size_t>(level)];
+  costText->SetText(FormatAmount(price));
+
+  assert(MoneyManager::instance && "TreamillUpgradeButton: no wallet in the scene");
+  upgradeButton->SetInteractable(MoneyManager::instance && MoneyManager::instance->HasEnoughCoins(price));
+}
+
+void TreamillUpgradeButton::ConfigureBelt() {
+  // A level without a speed keeps the belt at the speed it already has.
+  if (static_cast<size_t>(level) >= treadmillSpeeds.size()) return;
+  assert(treadmill && "TreamillUpgradeButton: no treadmill set");
+  if (treadmill) treadmill->conveyorDriveSpeed = treadmillSpeeds[static_cast<size_t>(level)];
+}
+
+void TreamillUpgradeButton::Upgrade() {
+  if (level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return;
+
+  if (MoneyManager::instance) MoneyManager::instance->IncreaseCoins(-prices[static_cast<size_t>(level)]);
+  level += 1;
+  GetEngine().Prefs().SetInt(LevelKey(), level);
+  RefreshDisplay();
+  ConfigureBelt();
+
+  if (PublisherKit* kit = GetEngine().Kit()) kit->ShowInterstitial();
+  // The same feedback as buying a car.
+  GetEngine().Haptics().LightImpact();
+  if (SoundManager::Instance) SoundManager::Instance->PlaySoundByIndex(0);
+}
+
+}  // namespace bd

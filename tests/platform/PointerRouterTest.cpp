@@ -1,0 +1,222 @@
+#include "platform/PointerRouter.h"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "support/TestEngine.h"
+
+namespace bd {
+namespace {
+
+// Inside the centred 200 x 100 widgets (440..640 x 910..1010) on a canvas at the reference
+// resolution, a little off their centre.
+constexpr glm::vec2 kOnWidget(560.0f, 970.0f);
+constexpr glm::vec2 kOffWidget(540.0f, 300.0f);
+
+struct ClickCounter {
+  Button* button = nullptr;
+  int clicks = 0;
+};
+
+// A headless engine with the router installed and a canvas to build widgets on.
+class UiWorld {
+ public:
+  UiWorld() : router(PointerRouter::Install(t.engine())) { canvas = &MakeCanvas("Canvas", 0); }
+
+  Canvas& MakeCanvas(const std::string& name, int sortingOrder) {
+    GameObject& object = t.scene().CreateObject(name);
+    Canvas& made = object.AddComponent<Canvas>();
+    made.sortingOrder = sortingOrder;
+    object.AddComponent<RectTransform>();
+    return made;
+  }
+  // A centred 200 x 100 widget with an image, under `parent` (the first canvas by default).
+  GameObject& MakeWidget(const std::string& name, GameObject* parent = nullptr) {
+    GameObject& object = t.scene().CreateObject(name, parent != nullptr ? parent : &canvas->GetGameObject());
+    object.AddComponent<RectTransform>().sizeDelta = glm::vec2(200.0f, 100.0f);
+    object.AddComponent<Image>();
+    return object;
+  }
+  GameObject& MakeButton(ClickCounter& counter, const std::string& name, GameObject* parent = nullptr) {
+    GameObject& object = MakeWidget(name, parent);
+    counter.button = &object.AddComponent<Button>();
+    counter.button->onClick.Add([&counter] { ++counter.clicks; });
+    return object;
+  }
+
+  void Press(glm::vec2 at) {
+    t->GetInput().FeedPointerDown(at);
+    t.Step();
+  }
+  void MoveTo(glm::vec2 at) {
+    t->GetInput().FeedPointerMove(at);
+    t.Step();
+  }
+  void Release(glm::vec2 at) {
+    t->GetInput().FeedPointerUp(at);
+    t.Step();
+  }
+  void Tap(glm::vec2 at) {
+    Press(at);
+    Release(at);
+  }
+
+  test::TestEngine t;
+  PointerRouter& router;
+  Canvas* canvas = nullptr;
+};
+
+class PointerRouterTest : public ::testing::Test, protected UiWorld {};
+
+TEST_F(PointerRouterTest, ShowsTheButtonPressedWhileHeldAndClicksOnReleaseOverIt) {
+  ClickCounter ok;
+  MakeButton(ok, "Ok");
+  EXPECT_EQ(&PointerRouter::Install(t.engine()), &router) << "one router per engine";
+
+  Press(kOnWidget);
+  EXPECT_EQ(ok.button->State(), ButtonState::Pressed);
+  EXPECT_EQ(router.PressedButton(), ok.button);
+  EXPECT_TRUE(router.IsOverUi());
+  t.Step(3);  // holding does nothing more
+  EXPECT_EQ(ok.clicks, 0);
+
+  Release({635.0f, 1005.0f});  // anywhere on the button
+  EXPECT_EQ(ok.clicks, 1);
+  EXPECT_EQ(ok.button->State(), ButtonState::Normal);
+  EXPECT_EQ(router.PressedButton(), nullptr);
+  t.Step(3);
+  EXPECT_EQ(ok.clicks, 1);
+
+  // Down and up fed within one frame still make a click; a press beside it is not on the UI.
+  t->GetInput().FeedPointerDown(kOnWidget);
+  t->GetInput().FeedPointerUp(kOnWidget);
+  t.Step();
+  EXPECT_EQ(ok.clicks, 2);
+  Tap(kOffWidget);
+  EXPECT_FALSE(router.IsOverUi());
+  EXPECT_EQ(ok.clicks, 2);
+}
+
+TEST_F(PointerRouterTest, CancelsTheClickWhenThePointerDragsOff) {
+  ClickCounter ok;
+  MakeButton(ok, "Ok");
+  Press(kOnWidget);
+  MoveTo(kOffWidget);
+  EXPECT_EQ(ok.button->State(), ButtonState::Normal);
+  EXPECT_EQ(router.PressedButton(), nullptr);
+  MoveTo(kOnWidget);  // coming back does not revive the press
+  Release(kOnWidget);
+  EXPECT_EQ(ok.clicks, 0);
+
+  // Nor does a release over a different button click either of them.
+  ClickCounter other;
+  MakeButton(other, "Other").GetComponent<RectTransform>()->anchoredPosition = glm::vec2(0.0f, -660.0f);
+  Press(kOnWidget);
+  Release(kOffWidget);
+  EXPECT_EQ(ok.clicks, 0);
+  EXPECT_EQ(other.clicks, 0);
+}
+
+struct StackCase {
+  const char* name;
+  std::function<void(UiWorld& ui, GameObject& above)> change;
+  int aboveClicks;
+  int belowClicks;
+};
+
+TEST(PointerRouter, GivesThePressToTheTopMostWidgetThatCatchesTouches) {
+  const StackCase cases[] = {
+      {"the later sibling is on top", [](UiWorld&, GameObject&) {}, 1, 0},
+      {"a button that cannot be used swallows it",
+       [](UiWorld&, GameObject& above) { above.GetComponent<Button>()->SetInteractable(false); }, 0, 0},
+      {"a closed group swallows it",
+       [](UiWorld&, GameObject& above) { above.AddComponent<CanvasGroup>().interactable = false; }, 0, 0},
+      {"a group that lets touches through",
+       [](UiWorld&, GameObject& above) { above.AddComponent<CanvasGroup>().blocksRaycasts = false; }, 0, 1},
+      {"a group above the parent lets touches through",
+       [](UiWorld& ui, GameObject& above) {
+         GameObject& panel = ui.t.scene().CreateObject("Panel", &ui.canvas->GetGameObject());
+         panel.AddComponent<RectTransform>().StretchToParent();
+         panel.AddComponent<CanvasGroup>().blocksRaycasts = false;
+         above.GetTransform().SetParent(&panel.GetTransform(), false);
+       },
+       0, 1},
+      {"an image that is no raycast target",
+       [](UiWorld&, GameObject& above) { above.GetComponent<Image>()->raycastTarget = false; }, 0, 1},
+      {"a disabled image",
+       [](UiWorld&, GameObject& above) { above.GetComponent<Image>()->SetEnabled(false); }, 0, 1},
+      {"a disabled button lets its image swallow it",
+       [](UiWorld&, GameObject& above) { above.GetComponent<Button>()->SetEnabled(false); }, 0, 0},
+      {"an inactive button", [](UiWorld&, GameObject& above) { above.SetActive(false); }, 0, 1},
+      {"a button scaled away from the press",
+       [](UiWorld&, GameObject& above) { above.GetTransform().localScale = glm::vec3(0.05f); }, 0, 1},
+      {"a catching label on the button presses the button",
+       [](UiWorld& ui, GameObject& above) {
+         GameObject& label = ui.t.scene().CreateObject("Label", &above);
+         label.AddComponent<RectTransform>().StretchToParent();
+         label.AddComponent<Text>().raycastTarget = true;
+       },
+       1, 0},
+      {"a panel on top without a button swallows it",
+       [](UiWorld& ui, GameObject&) { ui.MakeWidget("Panel"); }, 0, 0},
+      {"a plain image on top lets it through",
+       [](UiWorld& ui, GameObject&) { ui.MakeWidget("Decor").GetComponent<Image>()->raycastTarget = false; },
+       1, 0},
+  };
+  for (const StackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiWorld ui;
+    ClickCounter below;
+    ClickCounter above;
+    ui.MakeButton(below, "Below");
+    c.change(ui, ui.MakeButton(above, "Above"));
+    ui.Tap(kOnWidget);
+    EXPECT_EQ(above.clicks, c.aboveClicks);
+    EXPECT_EQ(below.clicks, c.belowClicks);
+    EXPECT_TRUE(ui.router.IsOverUi());
+  }
+}
+
+TEST_F(PointerRouterTest, WalksCanvasesFromTheHighestSortingOrder) {
+  Canvas& overlay = MakeCanvas("Overlay", 5);
+  Canvas& hud = MakeCanvas("Hud", 0);
+  ClickCounter onMain;
+  ClickCounter onOverlay;
+  ClickCounter onHud;
+  MakeButton(onMain, "Main");
+  MakeButton(onOverlay, "OverlayButton", &overlay.GetGameObject());
+  MakeButton(onHud, "HudButton", &hud.GetGameObject());
+
+  Tap(kOnWidget);
+  EXPECT_EQ(onOverlay.clicks, 1) << "the highest order is on top";
+  overlay.sortingOrder = -1;
+  Tap(kOnWidget);
+  EXPECT_EQ(onHud.clicks, 1) << "at equal order the canvas made later is on top";
+  hud.sortingOrder = -2;
+  Tap(kOnWidget);
+  EXPECT_EQ(onMain.clicks, 1);
+  EXPECT_EQ(onOverlay.clicks + onHud.clicks, 2);
+}
+
+TEST_F(PointerRouterTest, ConvertsScreenPixelsToCanvasUnits) {
+  ClickCounter ok;
+  MakeButton(ok, "Ok");                     // canvas 440..640 x 910..1010
+  canvas->SetScreenSize({540.0f, 960.0f});  // half size: screen 220..320 x 455..505
+  Tap({230.0f, 500.0f});
+  EXPECT_EQ(ok.clicks, 1);
+  Tap(kOnWidget);  // canvas (1080, 1920): off the button now
+  EXPECT_EQ(ok.clicks, 1);
+}
+
+}  // namespace
+}  // namespace bd
