@@ -78,6 +78,7 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
 }
 
 void BulletWorld::UpdateWheelInputs(BulletBody& body) {
+  body.step = lastStep;
   for (size_t i = 0; i < body.wheels.size(); ++i) {
     BulletCollider& w = *body.wheels[i];
     const WheelCollider& wheel = WheelOf(w);

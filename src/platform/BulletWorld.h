@@ -142,6 +142,7 @@ struct BulletBody {
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   glm::vec3 velocityBefore{0.0f};
+  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
 };
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so

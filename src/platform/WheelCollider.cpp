@@ -44,7 +44,7 @@ float WheelCollider::Rpm() const {
   if (info == nullptr) return 0.0f;
   // The vehicle keeps 99 % of the last step's turn after using it.
   float perStep = info->m_deltaRotation / 0.99f;
-  return perStep / Time::kDefaultFixedStep * 60.0f / (2.0f * std::numbers::pi_v<float>);
+  return perStep / record->body->step * 60.0f / (2.0f * std::numbers::pi_v<float>);
 }
 
 }  // namespace bd

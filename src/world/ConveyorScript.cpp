@@ -18,7 +18,9 @@ namespace {
 constexpr glm::vec3 kBeltDirection{0.0f, 0.0f, 1.0f};
 
 // The body a collider belongs to: on its own object or the nearest ancestor with one.
-Rigidbody* BodyOf(const Collider& collider) { return collider.GetGameObject().GetComponentInParent<Rigidbody>(); }
+Rigidbody* BodyOf(const Collider& collider) {
+  return collider.GetGameObject().GetComponentInParent<Rigidbody>();
+}
 
 }  // namespace
 
@@ -33,9 +35,11 @@ void ConveyorScript::Update() {
 
 void ConveyorScript::ScrollTexture() {
   const float scrollSpeed = conveyorOn ? conveyorDriveSpeed : 0.0f;
-  conveyorBeltMaterialOffset += conveyorBeltMaterialOffsetConstant * scrollSpeed * GetEngine().GetTime().DeltaTime();
+  conveyorBeltMaterialOffset +=
+      conveyorBeltMaterialOffsetConstant * scrollSpeed * GetEngine().GetTime().DeltaTime();
   if (auto* renderer = GetGameObject().GetComponent<MeshRenderer>())
-    renderer->GetMaterial().SetTextureOffset(Material::kMainTexture, glm::vec2(0.0f, conveyorBeltMaterialOffset));
+    renderer->GetMaterial().SetTextureOffset(Material::kMainTexture,
+                                             glm::vec2(0.0f, conveyorBeltMaterialOffset));
 }
 
 void ConveyorScript::PushBodies() {
@@ -47,7 +51,8 @@ void ConveyorScript::PushBodies() {
 
 void ConveyorScript::PruneDestroyed() {
   for (size_t i = listOfRigidbodiesOnConveyor.size(); i-- > 0;)
-    if (!listOfRigidbodiesOnConveyor[i]) listOfRigidbodiesOnConveyor.erase(listOfRigidbodiesOnConveyor.begin() + i);
+    if (!listOfRigidbodiesOnConveyor[i])
+      listOfRigidbodiesOnConveyor.erase(listOfRigidbodiesOnConveyor.begin() + i);
 }
 
 void ConveyorScript::OnTriggerEnter(Collider& other) {

@@ -1,0 +1,113 @@
+#include "world/SimpleCarController.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/Collider.h"
+#include "platform/Collision.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PerlinNoise.h"
+#include "platform/Rigidbody.h"
+#include "platform/WheelCollider.h"
+
+namespace bd {
+
+namespace {
+
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+
+// Degrees between two vectors; 0 when either is (nearly) zero.
+float AngleBetween(const glm::vec3& from, const glm::vec3& to) {
+  const float lengths = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
+  if (lengths < 1e-15f) return 0.0f;
+  const float cosine = std::clamp(glm::dot(from, to) / lengths, -1.0f, 1.0f);
+  return std::acos(cosine) * kRadiansToDegrees;
+}
+
+}  // namespace
+
+void SimpleCarController::Awake() {
+  // Once per car object: a car taken from the pool again keeps its place in the noise.
+  Engine& engine = GetEngine();
+  engine.GetTime().SetTargetFrameRate(60);
+  perlinFrequency = engine.GetRandom().Range(minMaxPerlinFrequency.x, minMaxPerlinFrequency.y);
+  perlinOffset = engine.GetRandom().Range(minMaxPerlinOffset.x, minMaxPerlinOffset.y);
+  rig = GetGameObject().GetComponent<Rigidbody>();
+  assert(rig && "SimpleCarController: no Rigidbody on the car object");
+}
+
+void SimpleCarController::FixedUpdate() {
+  ManageSteering();
+  for (const AxleInfo& axle : axleInfos) {
+    assert(axle.leftWheel && axle.rightWheel && "SimpleCarController: an axle lacks a wheel");
+    if (axle.motor) {
+      if (axle.leftWheel) axle.leftWheel->motorTorque = maxMotorTorque;
+      if (axle.rightWheel) axle.rightWheel->motorTorque = maxMotorTorque;
+    }
+    if (axle.leftWheel) ApplyLocalPositionToVisuals(*axle.leftWheel);
+    if (axle.rightWheel) ApplyLocalPositionToVisuals(*axle.rightWheel);
+  }
+}
+
+bool SimpleCarController::IsUpright() const {
+  return AngleBetween(kWorldUp, GetTransform().Up()) < kMaxUprightAngle;
+}
+
+float SimpleCarController::SteerValue() const {
+  const double t = GetEngine().GetTime().Now();
+  const auto x = static_cast<float>(perlinOffset + t * perlinFrequency);
+  return maxSteeringAngle * (PerlinNoise::Sample(x, 0.0f) - 0.5f);
+}
+
+void SimpleCarController::ManageSteering() {
+  // A tipped car keeps its wheels where they were and gets no steering help.
+  if (!IsUpright() || !rig) return;
+  const float steer = SteerValue();
+  if (useVelocityBasedSteering)
+    SteerByVelocity(steer);
+  else
+    SteerBasic(steer);
+}
+
+void SimpleCarController::SteerByVelocity(float steer) {
+  // The steer value is taken as a sideways speed directly; no wheel turns.
+  glm::vec3 velocity = rig->Velocity();
+  velocity.x = steer;
+  rig->SetVelocity(velocity);
+}
+
+void SimpleCarController::SteerBasic(float steer) {
+  const Transform& transform = GetTransform();
+  rig->AddForce(transform.Right() * (steer * steerHelpForce));
+  rig->AddTorque(steer * (transform.Up() * steerHelpForce));
+  for (const AxleInfo& axle : axleInfos) {
+    if (!axle.steering) continue;
+    if (axle.leftWheel) axle.leftWheel->steerAngle = steer;
+    if (axle.rightWheel) axle.rightWheel->steerAngle = steer;
+  }
+}
+
+void SimpleCarController::ApplyLocalPositionToVisuals(const WheelCollider& collider) {
+  const Transform& wheel = collider.GetTransform();
+  if (wheel.ChildCount() == 0) return;
+  glm::vec3 position;
+  glm::quat rotation;
+  collider.GetWorldPose(position, rotation);
+  Transform& visual = wheel.GetChild(0);
+  visual.SetPosition(position);
+  visual.SetRotation(rotation);
+}
+
+void SimpleCarController::OnCollisionEnter(Collision& collision) {
+  if (collision.collider == nullptr) return;
+  Rigidbody* other = collision.collider->GetGameObject().GetComponentInParent<Rigidbody>();
+  if (other == nullptr || other == rig.Get()) return;
+  // Only what is ahead: cars drive towards world -Z.
+  if (!(other->GetTransform().Position().z < GetTransform().Position().z)) return;
+  other->SetVelocity(other->Velocity() + glm::vec3(0.0f, bumpForce, -bumpForce));
+}
+
+}  // namespace bd

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace bd {
+
+class Collision;
+class Rigidbody;
+class WheelCollider;
+
+/// One axle of a car: its two wheels and whether they drive and steer.
+struct AxleInfo {
+  /// Left wheel of the axle.
+  Ref<WheelCollider> leftWheel;
+  /// Right wheel of the axle.
+  Ref<WheelCollider> rightWheel;
+  /// Both wheels get the motor torque.
+  bool motor = false;
+  /// Both wheels get the steer angle (basic steering only).
+  bool steering = false;
+};
+
+/// Drives a wheeled car: its motor axles turn at a constant torque every physics step, and
+/// while the car stands upright (tilted less than 10 degrees) its steering wanders from side
+/// to side along Perlin noise, with a frequency and phase drawn for each car object once.
+/// A body that the car runs into ahead of it (at a smaller Z: cars face world -Z) is
+/// knocked up and forward. Each wheel's first child, when it has one, follows the wheel.
+class SimpleCarController : public Component {
+ public:
+  /// Tilts at or above this many degrees stop the steering.
+  static constexpr float kMaxUprightAngle = 10.0f;
+
+  /// The car's axles, in order.
+  std::vector<AxleInfo> axleInfos;
+  /// Newton metres given to every driven wheel each physics step.
+  float maxMotorTorque = 0.0f;
+  /// Amplitude factor of the steer value: it wanders within about ±maxSteeringAngle / 2.
+  float maxSteeringAngle = 0.0f;
+  /// True: the steer value is written as the world X velocity. False: sideways force,
+  /// turning torque and wheel steer angles.
+  bool useVelocityBasedSteering = false;
+  /// (min, max) of `perlinFrequency`, both ends included.
+  glm::vec2 minMaxPerlinFrequency{0.0f};
+  /// (min, max) of `perlinOffset`, both ends included.
+  glm::vec2 minMaxPerlinOffset{0.0f};
+  /// Noise units this car moves through per second; drawn at creation.
+  float perlinFrequency = 0.0f;
+  /// This car's phase in the noise; drawn at creation.
+  float perlinOffset = 0.0f;
+  /// Factor of the sideways force and the turning torque of basic steering.
+  float steerHelpForce = 0.0f;
+  /// The car's own body, found at creation.
+  Ref<Rigidbody> rig;
+  /// Units per second added upward and forward to a body this car runs into.
+  float bumpForce = 0.0f;
+
+  /// Moves the first child of `collider`'s object (if any) to the wheel's world pose.
+  void ApplyLocalPositionToVisuals(const WheelCollider& collider);
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(Collision& collision) override;
+
+ private:
+  bool IsUpright() const;
+  float SteerValue() const;
+  void ManageSteering();
+  void SteerByVelocity(float steer);
+  void SteerBasic(float steer);
+};
+
+}  // namespace bd
