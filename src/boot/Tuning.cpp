@@ -155,6 +155,71 @@ CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path)
   return model;
 }
 
+glm::vec2 Pair(Reader& reader, const json& object, const std::string& path, const char* key, glm::vec2 fallback,
+               float min, float max) {
+  const json* value = reader.Field(object, path, key);
+  if (value == nullptr) return fallback;
+  if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() || !(*value)[1].is_number()) {
+    reader.Fail(Reader::Join(path, key), "must be two numbers");
+    return fallback;
+  }
+  glm::vec2 pair((*value)[0].get<float>(), (*value)[1].get<float>());
+  if (!std::isfinite(pair.x) || !std::isfinite(pair.y) || pair.x < min || pair.y > max || pair.x > pair.y) {
+    reader.Fail(Reader::Join(path, key), "must be [min, max] within " + std::to_string(min) + " to " + std::to_string(max));
+    return fallback;
+  }
+  return pair;
+}
+
+WorldTuning ReadWorld(Reader& reader, const json& world) {
+  WorldTuning t;
+  const std::string at = "world";
+  t.treadmillSpacing = reader.Float(world, at, "treadmillSpacing", t.treadmillSpacing, true, 1.0f, 1000.0f);
+  t.beltLength = reader.Float(world, at, "beltLength", t.beltLength, true, 4.0f, 1000.0f);
+  t.beltWidth = reader.Float(world, at, "beltWidth", t.beltWidth, true, 1.0f, 1000.0f);
+  if (!reader.Failed() && t.beltWidth >= t.treadmillSpacing) reader.Fail("world.beltWidth", "must be below treadmillSpacing");
+  t.spawnPoints = reader.Int(world, at, "spawnPoints", t.spawnPoints, true, 1, 16);
+  t.beltStartSpeed = reader.Float(world, at, "beltStartSpeed", t.beltStartSpeed, true, 0.0f, 10000.0f);
+  t.beltTextureScroll = reader.Float(world, at, "beltTextureScroll", t.beltTextureScroll, true, 0.0f, 100.0f);
+  t.earningsFrequency = reader.Float(world, at, "earningsFrequency", t.earningsFrequency, true, 0.0f, 3600.0f, true);
+  t.pushForce = reader.Float(world, at, "pushForce", t.pushForce, true, 0.0f, 1.0e7f);
+  t.coinEffects = reader.Int(world, at, "coinEffects", t.coinEffects, true, 1, 64);
+  t.coinFlightSeconds = reader.Float(world, at, "coinFlightSeconds", t.coinFlightSeconds, true, 0.0f, 60.0f, true);
+  if (const json* car = reader.Field(world, at, "car")) {
+    const std::string c = "world.car";
+    CarBuild& b = t.car;
+    b.mass = reader.Float(*car, c, "mass", b.mass, true, 0.0f, 10000.0f, true);
+    if (const json* size = reader.Field(*car, c, "bodySize")) {
+      if (!size->is_array() || size->size() != 3) {
+        reader.Fail(c + ".bodySize", "must be three numbers [width, height, length]");
+      } else {
+        for (int i = 0; i < 3; ++i) {
+          const json& v = (*size)[static_cast<size_t>(i)];
+          if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 100.0)
+            reader.Fail(c + ".bodySize", "must be three numbers above 0 up to 100");
+          else
+            b.bodySize[i] = v.get<float>();
+        }
+      }
+    }
+    b.wheelRadius = reader.Float(*car, c, "wheelRadius", b.wheelRadius, true, 0.0f, 10.0f, true);
+    b.maxMotorTorque = reader.Float(*car, c, "maxMotorTorque", b.maxMotorTorque, true, 0.0f, 1.0e6f);
+    b.maxSteeringAngle = reader.Float(*car, c, "maxSteeringAngle", b.maxSteeringAngle, true, 0.0f, 90.0f);
+    if (const json* flag = reader.Field(*car, c, "useVelocityBasedSteering")) {
+      if (!flag->is_boolean())
+        reader.Fail(c + ".useVelocityBasedSteering", "must be true or false");
+      else
+        b.useVelocityBasedSteering = flag->get<bool>();
+    }
+    b.minMaxPerlinFrequency = Pair(reader, *car, c, "minMaxPerlinFrequency", b.minMaxPerlinFrequency, 0.0f, 100.0f);
+    b.minMaxPerlinOffset = Pair(reader, *car, c, "minMaxPerlinOffset", b.minMaxPerlinOffset, -1.0e6f, 1.0e6f);
+    b.steerHelpForce = reader.Float(*car, c, "steerHelpForce", b.steerHelpForce, true, 0.0f, 1.0e6f);
+    b.bumpForce = reader.Float(*car, c, "bumpForce", b.bumpForce, true, 0.0f, 1000.0f);
+    b.drag = reader.Float(*car, c, "drag", b.drag, true, 0.0f, 100.0f);
+  }
+  return t;
+}
+
 TreadmillTuning ReadTreadmill(Reader& reader, const json& entry, const std::string& path,
                               const std::vector<CarModelTuning>& cars) {
   TreadmillTuning treadmill;
@@ -233,6 +298,8 @@ std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
       }
     }
   }
+  if (const json* world = reader.Field(root, "", "world"); world != nullptr && !reader.Failed())
+    tuning.world = ReadWorld(reader, *world);
   if (const json* treadmills = reader.Field(root, "", "treadmills"); treadmills != nullptr && !reader.Failed()) {
     if (!treadmills->is_array() || treadmills->size() != kTreadmillCount) {
       reader.Fail("treadmills", "must list exactly " + std::to_string(kTreadmillCount) + " treadmills");

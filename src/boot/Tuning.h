@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "boot/CarTemplates.h"
 #include "core/CarData.h"
 
 namespace bd {
@@ -34,6 +35,21 @@ struct TreadmillTuning {
   std::vector<float> speeds;           // entry i: belt drive speed at level i
 };
 
+/// The treadmill world: its geometry, the earnings tick, the tap and the coin effects.
+struct WorldTuning {
+  float treadmillSpacing = 14.0f;   // world X between belt centres
+  float beltLength = 36.0f;         // along Z; cars drop off the +Z end
+  float beltWidth = 7.0f;
+  int spawnPoints = 3;              // per belt, across its far end
+  float beltStartSpeed = 14.0f;     // drive speed before any belt level applies
+  float beltTextureScroll = 0.05f;  // texture offset per unit of speed per second
+  float earningsFrequency = 1.0f;   // seconds between earnings ticks
+  float pushForce = 3000.0f;        // force of a tap blast on each shoved collider
+  int coinEffects = 6;              // coin effect objects in the pool
+  float coinFlightSeconds = 0.9f;
+  CarBuild car;
+};
+
 /// The Main scene's design-time values, from assets/tuning.json.
 struct Tuning {
   float percentIncreasePerCarPurchased = 0.1f;
@@ -41,6 +57,7 @@ struct Tuning {
   int soundVoices = 8;
   std::vector<CarModelTuning> cars;
   std::vector<TreadmillTuning> treadmills;
+  WorldTuning world;
 };
 
 /// Number of treadmills standing side by side.

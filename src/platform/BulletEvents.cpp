@@ -169,14 +169,22 @@ void BulletWorld::CollectAndDispatch() {
         if (pair.first) c.OnTriggerExit(*pair.first);
       });
   }
+  std::unordered_set<PairKey, PairKeyHash> undelivered;
   for (const TouchPair& pair : enters) {
     auto both = [&] { return InWorld(pair.first) && InWorld(pair.second); };
+    // A pair whose collider left the world before its enter could be told never began,
+    // so it will end without an exit.
+    if (!both()) undelivered.insert(pair.key);
     if (both()) Deliver(*pair.first, pair.first->AttachedRigidbody(), [&](Component& c) {
         if (both()) c.OnTriggerEnter(*pair.second);
       });
     if (both()) Deliver(*pair.second, pair.second->AttachedRigidbody(), [&](Component& c) {
         if (both()) c.OnTriggerEnter(*pair.first);
       });
+  }
+  if (!undelivered.empty()) {
+    for (const PairKey& key : undelivered) triggerKeys.erase(key);
+    std::erase_if(triggerPairs, [&](const TouchPair& pair) { return undelivered.contains(pair.key); });
   }
   for (const ContactEvent& event : begins) {
     const TouchPair& pair = event.pair;

@@ -68,7 +68,9 @@ class Scene {
         return match;
     return nullptr;
   }
+  /// Root objects in sibling order; both lists still hold objects destroyed this frame.
   const std::vector<Transform*>& Roots() const { return roots; }
+  /// Objects of the scene, counting those destroyed this frame until it ends.
   size_t ObjectCount() const { return objects.size(); }
 
   // Frame passes, called by the engine in frame order.

@@ -53,7 +53,7 @@ void SimpleCarController::FixedUpdate() {
 }
 
 bool SimpleCarController::IsUpright() const {
-  return AngleBetween(kWorldUp, GetTransform().Up()) < kMaxUprightAngle;
+  return AngleBetween(kWorldUp, GetTransform().Up()) < kMaxUprightAngle - kUprightAngleTolerance;
 }
 
 float SimpleCarController::SteerValue() const {

@@ -34,6 +34,10 @@ class SimpleCarController : public Component {
  public:
   /// Tilts at or above this many degrees stop the steering.
   static constexpr float kMaxUprightAngle = 10.0f;
+  /// Degrees below `kMaxUprightAngle` that still count as that tilt: a rotation built as 10
+  /// degrees comes out about 5e-7 degrees short in single precision, and the angle's own
+  /// arithmetic adds up to about 2e-5.
+  static constexpr float kUprightAngleTolerance = 1e-4f;
 
   /// The car's axles, in order.
   std::vector<AxleInfo> axleInfos;

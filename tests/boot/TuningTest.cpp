@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 namespace bd {
@@ -24,6 +26,8 @@ nlohmann::json GoodTuning() {
     car["name"] = name;
     doc["cars"].push_back(car);
   }
+  std::ifstream shipped(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
+  doc["world"] = nlohmann::json::parse(shipped)["world"];
   for (int t = 0; t < 5; ++t)
     doc["treadmills"].push_back({{"cars", {"Buggy", "Pickup", "Jeep", "Van"}},
                                  {"upgradePrices", {100, 400, 1600, 6400}},
@@ -74,6 +78,10 @@ TEST(Tuning, BadValuesNameTheFieldAndTheReason) {
       {"/cars/0/sizeSettings/1/size", 0.0, "cars[0].sizeSettings[1].size: must be a finite number above 0"},
       {"/cars/0/name", "", "cars[0].name: must be a non-empty text"},
       {"/cars", nlohmann::json::array(), "cars: must be a non-empty list"},
+      {"/world/beltWidth", 20.0, "world.beltWidth: must be below treadmillSpacing"},
+      {"/world/car/bodySize", nlohmann::json::array({1, 0, 1}), "world.car.bodySize: must be three numbers above 0"},
+      {"/world/car/minMaxPerlinFrequency", nlohmann::json::array({2, 1}), "world.car.minMaxPerlinFrequency: must be [min, max]"},
+      {"/world/earningsFrequency", 0, "world.earningsFrequency: must be a finite number above 0"},
       {"/cars/0/color", "orange", "cars[0].color: must be a colour written #RRGGBB"},
       {"/treadmills/4", nullptr, "treadmills[4]: must be an object"},
       {"/treadmills/1/cars/2", "Hovercraft", "treadmills[1].cars[2]: \"Hovercraft\" is not a model of cars"},

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace bd {
+
+class CarData;
+class Engine;
+struct CarModelTuning;
+
+/// How every car drives and how big it is; the model only changes colour and proportions.
+struct CarBuild {
+  float mass = 5.0f;
+  glm::vec3 bodySize{1.6f, 0.6f, 3.0f};
+  float wheelRadius = 0.35f;
+  float maxMotorTorque = 6.0f;
+  float maxSteeringAngle = 3.0f;
+  bool useVelocityBasedSteering = true;
+  glm::vec2 minMaxPerlinFrequency{0.1f, 0.4f};
+  glm::vec2 minMaxPerlinOffset{0.0f, 1000.0f};
+  float steerHelpForce = 2.0f;
+  float bumpForce = 1.5f;
+  float drag = 0.3f;
+};
+
+/// Registers the object template of `model` (its `carTemplate` name): a wheeled body with a
+/// cabin, four wheels that turn and a coin label above it, painted in the model's colour.
+void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData, const CarBuild& build);
+
+}  // namespace bd
