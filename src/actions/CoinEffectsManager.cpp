@@ -42,11 +42,10 @@ void CoinEffectsManager::PlayEffectAt(const glm::vec3& worldPos) {
     GameObject& effect = child->Owner();
     // An inactive effect object cannot run its sequence, so it is never free.
     if (!effect.ActiveInHierarchy()) continue;
-    auto* system = effect.GetComponent<ParticleSystem>();
-    if (system == nullptr || system->IsAlive()) continue;
     auto* control = effect.GetComponent<ParticleControl>();
-    assert(control != nullptr && "CoinEffectsManager: an effect object has no ParticleControl");
-    if (control == nullptr) return;
+    ParticleSystem* system = control != nullptr ? control->EffectSystem() : nullptr;
+    assert(system != nullptr && "CoinEffectsManager: an effect object lacks a ParticleControl or a ParticleSystem");
+    if (system == nullptr || system->IsAlive()) continue;
     control->PlayControlledParticles(glm::vec2(screen.x, screen.y), *targetUIElement, kCoinsPerEffect);
     return;
   }

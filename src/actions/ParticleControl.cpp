@@ -32,8 +32,16 @@ glm::vec2 ParticleControl::ScreenPositionOf(const RectTransform& rect) {
   return canvas != nullptr ? canvas->CanvasToScreen(centre) : centre;
 }
 
+ParticleSystem* ParticleControl::EffectSystem() const {
+  // Looked up by hand: ParticleSystem::IsAlive (live particles) hides Object::IsAlive, so
+  // GetComponent<ParticleSystem> misses a system that has no particles.
+  for (Component* component : GetGameObject().GetComponents<Component>())
+    if (auto* system = dynamic_cast<ParticleSystem*>(component)) return system;
+  return nullptr;
+}
+
 void ParticleControl::PlayControlledParticles(glm::vec2 pos, RectTransform& targetUI, int particleCount) {
-  auto* system = GetGameObject().GetComponent<ParticleSystem>();
+  ParticleSystem* system = EffectSystem();
   assert(system != nullptr && "ParticleControl: the effect object has no ParticleSystem");
   if (system == nullptr) return;
 

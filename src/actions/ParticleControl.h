@@ -42,6 +42,9 @@ class ParticleControl : public Component {
   /// `targetUI`. A run already going on for this effect is replaced by the new one.
   void PlayControlledParticles(glm::vec2 pos, RectTransform& targetUI, int particleCount);
 
+  /// The particle system on this object that carries the coins, or null when there is none.
+  ParticleSystem* EffectSystem() const;
+
   /// The screen position (pixels, origin bottom-left) of `rect`: the centre of its drawn
   /// rect taken through its canvas's scale; canvas units count as pixels without a canvas.
   static glm::vec2 ScreenPositionOf(const RectTransform& rect);

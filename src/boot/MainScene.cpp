@@ -4,13 +4,17 @@
 
 #include "actions/ABTestManager.h"
 #include "actions/SoundManager.h"
+#include "boot/CarTemplates.h"
 #include "boot/GameAssets.h"
+#include "boot/WorldBuilder.h"
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/PointerRouter.h"
 #include "platform/RectTransform.h"
 #include "ui/LevelManagerUI.h"
 
@@ -72,7 +76,13 @@ LevelManagerUI& BuildLevelBar(Scene& scene, GameObject& canvas, const GameEvents
 void RegisterGameScenes(Engine& engine, const Tuning& tuning) {
   // Assets first: they belong to the application and outlive every load of the scene.
   GetGameEvents(engine.GetAssets());
-  GetCarCatalogue(engine.GetAssets(), tuning);
+  std::vector<CarData*> catalogue = GetCarCatalogue(engine.GetAssets(), tuning);
+  for (size_t i = 0; i < catalogue.size(); ++i)
+    RegisterCarTemplate(engine, tuning.cars[i], *catalogue[i], tuning.world.car);
+  GetSoundEffects(engine.GetAssets());
+  // Systems before the first scene: physics steps, then taps reach the UI and the world.
+  PhysicsWorld::Of(engine);
+  PointerRouter::Install(engine);
   engine.Scenes().Register(kMainSceneName, [tuning](Scene& scene) { BuildMainScene(scene, tuning); });
 }
 
@@ -80,11 +90,15 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   Engine& engine = scene.GetEngine();
   Assets& assets = engine.GetAssets();
   GameEvents events = GetGameEvents(assets);
-  GetCarCatalogue(assets, tuning);
+  std::vector<CarData*> catalogue = GetCarCatalogue(assets, tuning);
 
   GameObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<Canvas>();
   LevelManagerUI& levelBar = BuildLevelBar(scene, canvasObject, events);
+  // The coin counter the coin effects fly to; the game screen fills it in.
+  GameObject& counter = scene.CreateObject("CoinCounter", &canvasObject);
+  RectTransform& counterRect = AddRect(counter, {0.0f, 1.0f}, {0.0f, 1.0f}, {200.0f, -90.0f}, {320.0f, 100.0f});
+  counter.AddComponent<Text>().fontSize = 56;
 
   GameObject& managers = scene.CreateObject("Managers");
   auto& wallet = managers.AddComponent<MoneyManager>();
@@ -95,6 +109,7 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   levels.percentIncreasePerCarSizePurchased = tuning.percentIncreasePerCarSizePurchased;
   managers.AddComponent<ABTestManager>();
   BuildSound(scene, tuning, assets);
+  BuildWorld(scene, tuning, catalogue, events, counterRect, canvasObject);
 
   // Event wiring. Answers whose order matters share one listener: the level goes up before
   // anything that reads it.

@@ -135,7 +135,6 @@ BulletWorld::~BulletWorld() {
     record->collider->SetRecordInternal(nullptr);
   }
   for (auto& body : bodies) {
-    if (body->vehicleInWorld) world.removeAction(body->vehicle.get());
     if (body->inWorld) world.removeRigidBody(body->body.get());
     body->rigidbody->SetRecordInternal(nullptr);
   }
@@ -163,7 +162,6 @@ void BulletWorld::AddBody(Rigidbody& rigidbody) {
 void BulletWorld::RemoveBody(Rigidbody& rigidbody) {
   BulletBody* body = rigidbody.RecordInternal();
   if (body == nullptr) return;
-  if (body->vehicleInWorld) world.removeAction(body->vehicle.get());
   if (body->inWorld) {
     rigidbody.storedVelocityInternal = ToGlm(body->body->getLinearVelocity());
     rigidbody.storedAngularVelocityInternal = ToGlm(body->body->getAngularVelocity());
@@ -196,6 +194,14 @@ void BulletWorld::AddCollider(Collider& collider) {
   record.id = collider.InstanceId();
   record.index = static_cast<int>(colliders.size());
   record.isWheel = collider.ShapeInternal().kind == Kind::Wheel;
+  if (freeSlots.empty()) {
+    record.slot = static_cast<uint32_t>(slotMarks.size());
+    slotMarks.push_back(0);
+    slotIndex.push_back(0);
+  } else {
+    record.slot = freeSlots.back();
+    freeSlots.pop_back();
+  }
   colliders.push_back(std::move(owned));
   collider.SetRecordInternal(&record);
   dirty.push_back(&record);
@@ -204,7 +210,13 @@ void BulletWorld::AddCollider(Collider& collider) {
 void BulletWorld::RemoveCollider(Collider& collider) {
   BulletCollider* record = collider.RecordInternal();
   if (record == nullptr) return;
+  Ref<Rigidbody> body = record->body != nullptr ? record->body->handle : Ref<Rigidbody>();
   Detach(*record);
+  // A trigger that goes ends its pairs at the next step.
+  for (TriggerTouch& touch : record->touching)
+    orphanedExits.push_back({record->handle, std::move(touch.other), body, std::move(touch.otherBody)});
+  record->touching.clear();
+  freeSlots.push_back(record->slot);
   collider.SetRecordInternal(nullptr);
   std::erase(dirty, record);
   int index = record->index;
@@ -298,8 +310,6 @@ void BulletWorld::Rebuild(BulletBody& body) {
   body.shapeDirty = false;
   Rigidbody& rb = *body.rigidbody;
   const Transform& bodyTransform = rb.GetTransform();
-  if (body.vehicleInWorld) world.removeAction(body.vehicle.get());
-  body.vehicleInWorld = false;
   if (body.inWorld) world.removeRigidBody(body.body.get());
   body.inWorld = false;
 
@@ -375,6 +385,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
   }
   RebuildVehicle(body);
   ApplySettings(body, true);
+  PlaceWheels(body);
   for (BulletCollider* record : body.triggers) world.UpdateAabb(*record->object);
 }
 
@@ -384,9 +395,12 @@ void BulletWorld::ApplySettings(BulletBody& body, bool force) {
   float mass = rb.mass > 0.0f ? rb.mass : 1e-6f;
   bool sleepAllowed = rb.sleepingAllowed && !body.vehicle;
   if (force || mass != body.mass || rb.isKinematic != body.kinematic) {
-    if (body.vehicleInWorld) world.removeAction(body.vehicle.get());
-    body.vehicleInWorld = false;
     if (body.inWorld) world.removeRigidBody(&b);
+    if (body.kinematic && !rb.isKinematic) {
+      // The speed Bullet derived from the followed transform is not the body's own: it starts at rest.
+      b.setLinearVelocity(btVector3(0, 0, 0));
+      b.setAngularVelocity(btVector3(0, 0, 0));
+    }
     body.mass = mass;
     body.kinematic = rb.isKinematic;
     if (body.kinematic) {
@@ -412,10 +426,6 @@ void BulletWorld::ApplySettings(BulletBody& body, bool force) {
       world.addRigidBody(&b, kDynamicGroup, kDynamicGroup | kStaticGroup | kKinematicGroup);
       b.forceActivationState(sleepAllowed ? ACTIVE_TAG : DISABLE_DEACTIVATION);
       b.setDeactivationTime(0.0f);
-      if (body.vehicle) {
-        world.addAction(body.vehicle.get());
-        body.vehicleInWorld = true;
-      }
     }
     body.inWorld = true;
     body.useGravity = rb.useGravity;

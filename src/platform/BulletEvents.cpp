@@ -21,14 +21,8 @@ bool Overlaps(const btVector3& minA, const btVector3& maxA, const btVector3& min
          minA.z() <= maxB.z() && maxA.z() >= minB.z();
 }
 
-TouchPair MakePair(PairKey key, const BulletCollider& first, const BulletCollider& second) {
-  TouchPair pair;
-  pair.key = key;
-  pair.first = first.handle;
-  pair.second = second.handle;
-  if (first.body != nullptr) pair.firstBody = first.body->handle;
-  if (second.body != nullptr) pair.secondBody = second.body->handle;
-  return pair;
+Ref<Rigidbody> BodyRef(const BulletCollider& record) {
+  return record.body != nullptr ? record.body->handle : Ref<Rigidbody>();
 }
 
 // The collider a contact point names on one side of a manifold.
@@ -68,46 +62,76 @@ bool InWorld(const Ref<Collider>& c) { return c && c->RecordInternal() != nullpt
 }  // namespace
 
 void BulletWorld::CollectAndDispatch() {
-  // Trigger overlaps as they stand after the step.
-  std::vector<TouchPair> triggersNow;
-  std::unordered_set<PairKey, PairKeyHash> triggerKeysNow;
+  // Trigger overlaps as they stand after the step, compared with each trigger's list from
+  // the last step through per-slot stamps (no hashing: every pair of the five belts and
+  // their cars is looked at every step).
+  std::vector<TriggerEvent> exits = std::move(orphanedExits);
+  orphanedExits.clear();
+  std::vector<TriggerEvent> enters;
   std::vector<const btCollisionObject*> found;
   AabbCandidates candidates(found);
   for (const auto& owned : colliders) {
-    const BulletCollider& trigger = *owned;
-    if (!trigger.isTrigger || !trigger.objectInWorld) continue;
-    ShapeGeom geom = WorldGeom(trigger);
-    btVector3 lo, hi;
-    GeomAabb(geom, lo, hi);
-    found.clear();
-    broadphase.aabbTest(lo, hi, candidates);
-    auto test = [&](const BulletCollider& other) {
-      if (other.index < 0) return;
-      ShapeGeom otherGeom = WorldGeom(other);
-      btVector3 otherLo, otherHi;
-      GeomAabb(otherGeom, otherLo, otherHi);
-      if (!Overlaps(lo, hi, otherLo, otherHi) || !GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape)) return;
-      PairKey key{trigger.id, other.id};
-      if (triggerKeysNow.insert(key).second) triggersNow.push_back(MakePair(key, trigger, other));
+    BulletCollider& trigger = *owned;
+    const bool active = trigger.isTrigger && trigger.objectInWorld;
+    if (!active && trigger.touching.empty()) continue;
+    std::vector<TriggerTouch> previous = std::move(trigger.touching);
+    trigger.touching.clear();
+    trigger.touching.reserve(previous.size());
+    const uint64_t before = ++markCounter;
+    const uint64_t now = ++markCounter;
+    for (size_t i = 0; i < previous.size(); ++i) {
+      slotMarks[previous[i].slot] = before;
+      slotIndex[previous[i].slot] = static_cast<uint32_t>(i);
+    }
+    auto touches = [&](const BulletCollider& other) {
+      uint64_t& mark = slotMarks[other.slot];
+      if (mark == now) return;
+      if (mark == before && previous[slotIndex[other.slot]].id == other.id) {
+        TriggerTouch& kept = previous[slotIndex[other.slot]];
+        kept.id = 0;
+        trigger.touching.push_back({other.slot, other.id, std::move(kept.other), std::move(kept.otherBody)});
+      } else {
+        trigger.touching.push_back({other.slot, other.id, other.handle, BodyRef(other)});
+        enters.push_back({trigger.handle, other.handle, BodyRef(trigger), BodyRef(other)});
+      }
+      mark = now;
     };
-    for (const btCollisionObject* object : found) {
-      if (object->getUserIndex() == kBodyObject) {
-        const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
-        if (&body == trigger.body) continue;
-        for (const BulletCollider* other : body.solids) test(*other);
-        for (const BulletCollider* other : body.wheels) test(*other);
-      } else if (object->getUserIndex() == kColliderObject) {
-        const auto& other = *static_cast<const BulletCollider*>(object->getUserPointer());
-        // Two triggers never report each other; two static colliders neither.
-        if (other.isTrigger || (trigger.body == nullptr && other.body == nullptr)) continue;
-        test(other);
+    if (active) {
+      ShapeGeom geom = WorldGeom(trigger);
+      btVector3 lo, hi;
+      GeomAabb(geom, lo, hi);
+      found.clear();
+      broadphase.aabbTest(lo, hi, candidates);
+      auto test = [&](const BulletCollider& other) {
+        if (other.index < 0) return;
+        ShapeGeom otherGeom = WorldGeom(other);
+        btVector3 otherLo, otherHi;
+        GeomAabb(otherGeom, otherLo, otherHi);
+        if (Overlaps(lo, hi, otherLo, otherHi) && GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape))
+          touches(other);
+      };
+      for (const btCollisionObject* object : found) {
+        if (object->getUserIndex() == kBodyObject) {
+          const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
+          if (&body == trigger.body) continue;
+          for (const BulletCollider* other : body.solids) test(*other);
+          for (const BulletCollider* other : body.wheels) test(*other);
+        } else if (object->getUserIndex() == kColliderObject) {
+          const auto& other = *static_cast<const BulletCollider*>(object->getUserPointer());
+          // Two triggers never report each other; two static colliders neither.
+          if (other.isTrigger || (trigger.body == nullptr && other.body == nullptr)) continue;
+          test(other);
+        }
       }
     }
+    for (TriggerTouch& gone : previous)
+      if (gone.id != 0) exits.push_back({trigger.handle, std::move(gone.other), BodyRef(trigger), std::move(gone.otherBody)});
   }
 
-  // Contacts that exist after the step, one entry per pair of colliders.
-  std::vector<ContactEvent> contactsNow;
-  std::unordered_map<PairKey, size_t, PairKeyHash> contactIndex;
+  // Contacts that exist after the step, one per pair of colliders; only new ones are kept.
+  std::unordered_set<PairKey, PairKeyHash> contactsNow;
+  std::unordered_map<PairKey, size_t, PairKeyHash> beginIndex;
+  std::vector<ContactEvent> begins;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
     if (manifold->getNumContacts() == 0) continue;
@@ -118,17 +142,20 @@ void BulletWorld::CollectAndDispatch() {
       const BulletCollider* c0 = ColliderAt(object0, point.m_index0);
       const BulletCollider* c1 = ColliderAt(object1, point.m_index1);
       if (c0 == nullptr || c1 == nullptr || c0->index < 0 || c1->index < 0) continue;
-      bool swap = c1->id < c0->id;
-      PairKey key = swap ? PairKey{c1->id, c0->id} : PairKey{c0->id, c1->id};
-      auto [it, added] = contactIndex.try_emplace(key, contactsNow.size());
+      const bool swap = c1->id < c0->id;
+      const BulletCollider& first = swap ? *c1 : *c0;
+      const BulletCollider& second = swap ? *c0 : *c1;
+      const PairKey key{first.id, second.id};
+      contactsNow.insert(key);
+      if (contactKeys.contains(key)) continue;
+      auto [it, added] = beginIndex.try_emplace(key, begins.size());
       if (added) {
         ContactEvent event;
-        event.pair = MakePair(key, swap ? *c1 : *c0, swap ? *c0 : *c1);
-        const BulletCollider& first = swap ? *c1 : *c0;
-        const BulletCollider& second = swap ? *c0 : *c1;
+        event.first = first.handle;
+        event.second = second.handle;
         if (first.body != nullptr) event.firstVelocity = first.body->velocityBefore;
         if (second.body != nullptr) event.secondVelocity = second.body->velocityBefore;
-        contactsNow.push_back(std::move(event));
+        begins.push_back(std::move(event));
       }
       // Bullet's normal points from body 1 to body 0; ours from the other side to `first`.
       glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
@@ -136,63 +163,45 @@ void BulletWorld::CollectAndDispatch() {
       contact.point = ToGlm((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
       contact.normal = swap ? -normal : normal;
       contact.separation = point.getDistance();
-      contactsNow[it->second].contacts.push_back(contact);
+      begins[it->second].contacts.push_back(contact);
     }
   }
-
-  // What changed since the last step.
-  std::vector<TouchPair> exits;
-  for (const TouchPair& pair : triggerPairs)
-    if (!triggerKeysNow.contains(pair.key)) exits.push_back(pair);
-  std::vector<TouchPair> enters;
-  for (const TouchPair& pair : triggersNow)
-    if (!triggerKeys.contains(pair.key)) enters.push_back(pair);
-  std::vector<ContactEvent> begins;
-  for (ContactEvent& event : contactsNow)
-    if (!contactKeys.contains(event.pair.key)) begins.push_back(event);
-  triggerPairs = std::move(triggersNow);
-  triggerKeys = std::move(triggerKeysNow);
-  contactPairs.clear();
-  contactKeys.clear();
-  for (ContactEvent& event : contactsNow) {
-    contactKeys.insert(event.pair.key);
-    contactPairs.push_back(std::move(event.pair));
-  }
+  contactKeys = std::move(contactsNow);
 
   // Callbacks. Game code may deactivate or destroy anything in between, so every call
   // checks again that both colliders still exist.
-  for (const TouchPair& pair : exits) {
-    if (pair.first && pair.second) Deliver(*pair.first, pair.firstBody.Get(), [&](Component& c) {
-        if (pair.second) c.OnTriggerExit(*pair.second);
+  for (const TriggerEvent& e : exits) {
+    if (e.trigger && e.other) Deliver(*e.trigger, e.triggerBody.Get(), [&](Component& c) {
+        if (e.other) c.OnTriggerExit(*e.other);
       });
-    if (pair.first && pair.second) Deliver(*pair.second, pair.secondBody.Get(), [&](Component& c) {
-        if (pair.first) c.OnTriggerExit(*pair.first);
-      });
-  }
-  std::unordered_set<PairKey, PairKeyHash> undelivered;
-  for (const TouchPair& pair : enters) {
-    auto both = [&] { return InWorld(pair.first) && InWorld(pair.second); };
-    // A pair whose collider left the world before its enter could be told never began,
-    // so it will end without an exit.
-    if (!both()) undelivered.insert(pair.key);
-    if (both()) Deliver(*pair.first, pair.first->AttachedRigidbody(), [&](Component& c) {
-        if (both()) c.OnTriggerEnter(*pair.second);
-      });
-    if (both()) Deliver(*pair.second, pair.second->AttachedRigidbody(), [&](Component& c) {
-        if (both()) c.OnTriggerEnter(*pair.first);
+    if (e.trigger && e.other) Deliver(*e.other, e.otherBody.Get(), [&](Component& c) {
+        if (e.trigger) c.OnTriggerExit(*e.trigger);
       });
   }
-  if (!undelivered.empty()) {
-    for (const PairKey& key : undelivered) triggerKeys.erase(key);
-    std::erase_if(triggerPairs, [&](const TouchPair& pair) { return undelivered.contains(pair.key); });
+  for (const TriggerEvent& e : enters) {
+    auto both = [&] { return InWorld(e.trigger) && InWorld(e.other); };
+    if (!both()) {
+      // A collider left before its enter could be told: the pair never began, so it will
+      // not end with an exit either.
+      if (e.trigger && e.trigger->RecordInternal() != nullptr)
+        std::erase_if(e.trigger->RecordInternal()->touching,
+                      [&](const TriggerTouch& touch) { return touch.other == e.other.Get(); });
+      std::erase_if(orphanedExits, [&](const TriggerEvent& x) { return x.trigger == e.trigger && x.other == e.other; });
+      continue;
+    }
+    Deliver(*e.trigger, e.trigger->AttachedRigidbody(), [&](Component& c) {
+      if (both()) c.OnTriggerEnter(*e.other);
+    });
+    if (both()) Deliver(*e.other, e.other->AttachedRigidbody(), [&](Component& c) {
+        if (both()) c.OnTriggerEnter(*e.trigger);
+      });
   }
   for (const ContactEvent& event : begins) {
-    const TouchPair& pair = event.pair;
-    auto both = [&] { return InWorld(pair.first) && InWorld(pair.second); };
+    auto both = [&] { return InWorld(event.first) && InWorld(event.second); };
     for (int side = 0; side < 2; ++side) {
       if (!both()) break;
-      Collider& self = side == 0 ? *pair.first : *pair.second;
-      Collider& other = side == 0 ? *pair.second : *pair.first;
+      Collider& self = side == 0 ? *event.first : *event.second;
+      Collider& other = side == 0 ? *event.second : *event.first;
       Collision collision;
       collision.collider = &other;
       collision.rigidbody = other.AttachedRigidbody();

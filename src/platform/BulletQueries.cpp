@@ -33,9 +33,11 @@ struct RayCandidates : btBroadphaseRayCallback {
   }
 };
 
-bool Accepts(const BulletCollider& record, uint32_t mask, QueryTriggers triggers) {
-  if (record.index < 0) return false;
-  if (record.isTrigger && triggers == QueryTriggers::Ignore) return false;
+bool Eligible(const BulletCollider& record, QueryTriggers triggers) {
+  return record.index >= 0 && !(record.isTrigger && triggers == QueryTriggers::Ignore);
+}
+
+bool OnLayer(const BulletCollider& record, uint32_t mask) {
   return (LayerBit(record.collider->GetGameObject().layer) & mask) != 0;
 }
 
@@ -57,8 +59,7 @@ ShapeGeom BulletWorld::WorldGeom(const BulletCollider& record) const {
   ShapeGeom geom = record.local;
   if (record.body == nullptr) return geom;
   if (record.isWheel) {
-    geom.pose = btTransform(record.body->body->getWorldTransform().getRotation() * record.rotationCS,
-                            WheelCenter(record));
+    geom.pose.setOrigin(record.wheelCenter);  // a sphere: its turn does not matter
   } else {
     geom.pose = record.body->body->getWorldTransform() * record.local.pose;
   }
@@ -79,10 +80,11 @@ std::optional<RaycastHit> BulletWorld::Raycast(const btVector3& from, const btVe
   btVector3 bestNormal(0, 0, 0);
   for (const btCollisionObject* object : candidates.found) {
     ForEachCollider(object, [&](const BulletCollider& record) {
-      if (!Accepts(record, mask, triggers)) return;
+      if (!Eligible(record, triggers)) return;
       btScalar t;
       btVector3 normal;
-      if (RayGeom(WorldGeom(record), from, dir, bestT, false, t, normal) && (best == nullptr || t < bestT)) {
+      if (RayGeom(WorldGeom(record), from, dir, bestT, false, t, normal) && (best == nullptr || t < bestT) &&
+          OnLayer(record, mask)) {
         best = &record;
         bestT = t;
         bestNormal = normal;
@@ -109,7 +111,7 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
   broadphase.aabbTest(center - reach, center + reach, candidates);
   for (const btCollisionObject* object : candidates.found) {
     ForEachCollider(object, [&](const BulletCollider& record) {
-      if (Accepts(record, mask, triggers) && SphereTouchesGeom(center, radius, WorldGeom(record)))
+      if (Eligible(record, triggers) && SphereTouchesGeom(center, radius, WorldGeom(record)) && OnLayer(record, mask))
         found.push_back(record.collider);
     });
   }
@@ -117,16 +119,15 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
 }
 
 bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self,
-                           btScalar& fraction, btVector3& point, btVector3& normal) {
+                           const std::vector<const btCollisionObject*>& candidates, btScalar& fraction,
+                           btVector3& point, btVector3& normal) const {
   btVector3 delta = to - from;
   btScalar length = delta.length();
   if (!(length > 0.0f)) return false;
   btVector3 dir = delta / length;
-  RayCandidates candidates(from, to);
-  broadphase.rayTest(from, to, candidates);
   bool hit = false;
   btScalar bestT = length;
-  for (const btCollisionObject* object : candidates.found) {
+  for (const btCollisionObject* object : candidates) {
     if (object == self) continue;
     auto test = [&](const BulletCollider& record) {
       btScalar t;

@@ -88,8 +88,9 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
       }
       pending = {};
     }
+    if (applyForces && body.vehicle && !body.kinematic) DriveWheels(body, step);
+    if (body.vehicle && (body.kinematic || !applyForces)) PlaceWheels(body);
     body.velocityBefore = ToGlm(b.getLinearVelocity());
-    if (body.vehicle) UpdateWheelInputs(body);
   }
 }
 
@@ -108,6 +109,7 @@ void BulletWorld::SyncOut() {
       body.localRotation = t.localRotation;
     }
     if (body.kinematic || b.isActive()) {
+      PlaceWheels(body);
       for (BulletCollider* record : body.triggers) {
         record->object->setWorldTransform(b.getWorldTransform() * record->local.pose);
         world.UpdateAabb(*record->object);

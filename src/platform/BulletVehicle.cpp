@@ -41,7 +41,7 @@ void ExtendWheelBox(BulletBody& body) {
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
   btScalar fraction;
   btVector3 point, normal;
-  if (!world.SolidRay(from, to, self, fraction, point, normal)) return nullptr;
+  if (!world.SolidRay(from, to, self, candidates, fraction, point, normal)) return nullptr;
   result.m_hitPointInWorld = point;
   result.m_hitNormalInWorld = normal;
   result.m_distFraction = fraction;
@@ -50,8 +50,6 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
 }
 
 void BulletWorld::RebuildVehicle(BulletBody& body) {
-  if (body.vehicleInWorld) world.removeAction(body.vehicle.get());
-  body.vehicleInWorld = false;
   body.vehicle.reset();
   body.raycaster.reset();
   if (body.wheels.empty()) return;
@@ -77,8 +75,8 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
   ExtendWheelBox(body);
 }
 
-void BulletWorld::UpdateWheelInputs(BulletBody& body) {
-  body.step = lastStep;
+void BulletWorld::DriveWheels(BulletBody& body, float step) {
+  body.step = step;
   for (size_t i = 0; i < body.wheels.size(); ++i) {
     BulletCollider& w = *body.wheels[i];
     const WheelCollider& wheel = WheelOf(w);
@@ -86,22 +84,37 @@ void BulletWorld::UpdateWheelInputs(BulletBody& body) {
     btWheelInfo& info = body.vehicle->getWheelInfo(index);
     body.vehicle->applyEngineForce(wheel.motorTorque / w.wheelRadius, index);
     // Bullet's brake is the largest rolling-friction impulse of one step.
-    body.vehicle->setBrake(std::max(0.0f, wheel.brakeTorque) / w.wheelRadius * lastStep, index);
+    body.vehicle->setBrake(std::max(0.0f, wheel.brakeTorque) / w.wheelRadius * step, index);
     body.vehicle->setSteeringValue(glm::radians(wheel.steerAngle), index);
     info.m_suspensionStiffness = std::max(0.0f, wheel.suspensionStiffness);
     info.m_wheelsDampingCompression = std::max(0.0f, wheel.suspensionDamping);
     info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
     info.m_frictionSlip = std::max(0.0f, wheel.friction);
   }
+  struct Collect : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>& found;
+    explicit Collect(std::vector<const btCollisionObject*>& found) : found(found) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+  } collect(body.raycaster->candidates);
+  body.raycaster->candidates.clear();
+  btVector3 lo, hi;
+  btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, body.body->getWorldTransform(), lo, hi);
+  broadphase.aabbTest(lo, hi, collect);
+  // Before the step rather than as a Bullet action after it: the wheels' impulses then meet
+  // gravity in the same integration, so a car at rest reads a velocity of zero.
+  body.vehicle->updateVehicle(step);
 }
 
-btVector3 BulletWorld::WheelCenter(const BulletCollider& wheel) const {
-  const BulletBody& body = *wheel.body;
+void BulletWorld::PlaceWheels(BulletBody& body) const {
+  if (!body.vehicle) return;
   const btTransform& chassis = body.body->getWorldTransform();
-  btScalar length = wheel.restLength;
-  if (body.vehicle && wheel.wheelIndex >= 0)
-    length = body.vehicle->getWheelInfo(wheel.wheelIndex).m_raycastInfo.m_suspensionLength;
-  return chassis(wheel.connectionCS) + chassis.getBasis() * wheel.directionCS * length;
+  for (BulletCollider* wheel : body.wheels) {
+    btScalar length = body.vehicle->getWheelInfo(wheel->wheelIndex).m_raycastInfo.m_suspensionLength;
+    wheel->wheelCenter = chassis(wheel->connectionCS) + chassis.getBasis() * (wheel->directionCS * length);
+  }
 }
 
 }  // namespace bd

@@ -69,12 +69,21 @@ struct LocalStamp {
   glm::vec3 scale{1.0f};
 };
 
+/// A collider overlapping a trigger after the last step.
+struct TriggerTouch {
+  uint32_t slot = 0;
+  uint64_t id = 0;  // 0 once carried over to the next step's list
+  Ref<Collider> other;
+  Ref<Rigidbody> otherBody;
+};
+
 /// The world's record of one registered collider.
 struct BulletCollider {
   Collider* collider = nullptr;
   Ref<Collider> handle;
   uint64_t id = 0;
   int index = -1;               // place in BulletWorld::colliders; -1 once removed
+  uint32_t slot = 0;            // small number, reused after removal, for per-step bookkeeping
   BulletBody* body = nullptr;   // the body it is part of; null while static
   bool isTrigger = false;
   bool isWheel = false;
@@ -97,6 +106,9 @@ struct BulletCollider {
   btQuaternion rotationCS = btQuaternion::getIdentity();
   btScalar restLength = 0.0f;
   btScalar wheelRadius = 0.5f;
+  btVector3 wheelCenter{0, 0, 0};  // world, as of the last placement
+  // Triggers: what overlapped it after the last step.
+  std::vector<TriggerTouch> touching;
 };
 
 /// Casts the suspension rays of one vehicle against solid colliders, skipping its own body.
@@ -104,6 +116,10 @@ class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(BulletWorld& world, const btCollisionObject* self) : world(world), self(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+  /// What the broadphase found around all of the vehicle's wheels, gathered once per step
+  /// so that each wheel's ray only tests these.
+  std::vector<const btCollisionObject*> candidates;
 
  private:
   BulletWorld& world;
@@ -124,7 +140,6 @@ struct BulletBody {
   std::vector<BulletCollider*> wheels;  // vehicle wheel order
   std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
-  bool vehicleInWorld = false;
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
   glm::vec3 com{0.0f};  // centre of mass in the object's unscaled frame
   glm::vec3 scale{1.0f};
@@ -155,7 +170,7 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   void UpdateAabb(btCollisionObject& object);
 };
 
-/// A pair of collider ids; triggers first for trigger pairs, lower id first for contacts.
+/// A pair of collider ids, the lower first.
 struct PairKey {
   uint64_t a = 0, b = 0;
   bool operator==(const PairKey&) const = default;
@@ -164,16 +179,15 @@ struct PairKeyHash {
   size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
 };
 
-/// A touching pair as remembered from one step to the next.
-struct TouchPair {
-  PairKey key;
-  Ref<Collider> first, second;        // trigger and other, or the two contact colliders
-  Ref<Rigidbody> firstBody, secondBody;  // the bodies they belonged to, if any
+/// Trigger callbacks waiting to be made: the trigger's side and the other side.
+struct TriggerEvent {
+  Ref<Collider> trigger, other;
+  Ref<Rigidbody> triggerBody, otherBody;  // the bodies they belong (or belonged) to
 };
 
 /// A contact that began this step, waiting for its callbacks.
 struct ContactEvent {
-  TouchPair pair;
+  Ref<Collider> first, second;
   std::vector<ContactPoint> contacts;  // as seen from `first`
   glm::vec3 firstVelocity{0.0f}, secondVelocity{0.0f};
 };
@@ -197,10 +211,13 @@ struct BulletWorld {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   float lastStep = Time::kDefaultFixedStep;
 
-  std::vector<TouchPair> triggerPairs;  // touching after the last step
-  std::unordered_set<PairKey, PairKeyHash> triggerKeys;
-  std::vector<TouchPair> contactPairs;
-  std::unordered_set<PairKey, PairKeyHash> contactKeys;
+  // Per-step pair bookkeeping.
+  std::vector<uint64_t> slotMarks;  // by slot: the stamp that last named it
+  std::vector<uint32_t> slotIndex;  // by slot: its place in the previous touching list
+  std::vector<uint32_t> freeSlots;
+  uint64_t markCounter = 0;
+  std::vector<TriggerEvent> orphanedExits;  // pairs of triggers that left the world
+  std::unordered_set<PairKey, PairKeyHash> contactKeys;  // contacts after the last step
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -225,8 +242,10 @@ struct BulletWorld {
 
   // Wheels (BulletVehicle.cpp).
   void RebuildVehicle(BulletBody& body);
-  void UpdateWheelInputs(BulletBody& body);
-  btVector3 WheelCenter(const BulletCollider& wheel) const;
+  /// Gives the wheels their inputs and applies their suspension, drive and grip for the coming step.
+  void DriveWheels(BulletBody& body, float step);
+  /// Refreshes the world centres of the body's wheels from its pose and suspensions.
+  void PlaceWheels(BulletBody& body) const;
 
   // Queries (BulletQueries.cpp).
   /// World-space geometry of a collider as it stands now.
@@ -234,10 +253,11 @@ struct BulletWorld {
   std::optional<RaycastHit> Raycast(const btVector3& from, const btVector3& dir, float maxDistance, uint32_t mask,
                                     QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask, QueryTriggers triggers);
-  /// The closest solid surface along from→to for a wheel, skipping `self`; a start inside a
-  /// collider counts as a hit at the start.
-  bool SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self, btScalar& fraction,
-                btVector3& point, btVector3& normal);
+  /// The closest solid surface along from→to among `candidates` for a wheel, skipping
+  /// `self`; a start inside a collider counts as a hit at the start.
+  bool SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self,
+                const std::vector<const btCollisionObject*>& candidates, btScalar& fraction, btVector3& point,
+                btVector3& normal) const;
 
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();

@@ -33,17 +33,17 @@ void Engine::RunFrame(float realSeconds) {
       fixedAccumulator -= step;
       time.SetInFixedStepInternal(true);
       scene->RunFixedUpdate();
-      for (auto& system : systems) system->FixedStep(step);
+      for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(step);
       tweens.AdvanceFixed(step);
       time.SetInFixedStepInternal(false);
     }
-    for (auto& system : systems) system->RoutePointer();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->RoutePointer();
     scene->RunPendingStarts();
     scene->RunUpdate();
     routines.Tick();
     tweens.Advance(scaled);
     scene->RunLateUpdate();
-    for (auto& system : systems) system->Render();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
     scene->FlushDestroyed();
   }
   scenes.ApplyPendingInternal();

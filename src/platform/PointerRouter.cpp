@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
+#include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/Slider.h"
@@ -135,8 +138,18 @@ void PointerRouter::Cancel() {
 
 void PointerRouter::PressWorld(Scene& scene, glm::vec2 screen) {
   Camera* camera = Camera::Main(scene);
-  if (camera == nullptr) return;
-  (void)screen;  // ray cast into the physics world comes with PhysicsWorld
+  // Without a physics world there is no collider to press; none is made here, since the
+  // engine is walking its systems.
+  PhysicsWorld* physics = engine.FindSystem<PhysicsWorld>();
+  if (camera == nullptr || physics == nullptr) return;
+  physics->SyncTransforms();  // the press sees the world as drawn, not as of the last step
+  const Ray ray = camera->ScreenPointToRay(screen);
+  const std::optional<RaycastHit> hit =
+      physics->Raycast(ray.origin, ray.direction, camera->farClipPlane, kDefaultRaycastLayers, worldTriggers);
+  if (!hit || hit->collider == nullptr) return;
+  // A callback may deactivate or destroy the object: each call checks its target first.
+  for (Component* component : hit->collider->GetGameObject().GetComponents<Component>())
+    if (component->IsAlive() && component->IsActiveAndEnabled()) component->OnPointerDown();
 }
 
 }  // namespace bd

@@ -3,12 +3,12 @@
 #include <glm/glm.hpp>
 
 #include "platform/EngineSystem.h"
+#include "platform/PhysicsTypes.h"
 #include "platform/Ref.h"
 
 namespace bd {
 
 class Button;
-class Canvas;
 class Engine;
 class GameObject;
 class Scene;
@@ -27,14 +27,19 @@ class Scene;
 /// under a nested Canvas belong to that canvas, not to the outer one.
 ///
 /// World: a ray from the main camera through the press point (up to the camera's far
-/// plane) finds the first collider hit; every live component of that collider's object
-/// gets `OnPointerDown()`.
+/// plane, on the default ray layers) finds the first collider hit; every enabled component
+/// of that collider's object gets `OnPointerDown()`. Presses reach the world whether or not
+/// they landed on the UI.
 class PointerRouter : public EngineSystem {
  public:
   explicit PointerRouter(Engine& engine) : engine(engine) {}
 
-  /// The engine's router, added to its systems when it has none yet.
+  /// The engine's router, added to its systems when it has none yet. Call it at start-up,
+  /// not from inside a frame (the engine may be walking its systems).
   static PointerRouter& Install(Engine& engine);
+
+  /// Whether the world ray can hit trigger colliders.
+  QueryTriggers worldTriggers = QueryTriggers::Ignore;
 
   void RoutePointer() override;
 

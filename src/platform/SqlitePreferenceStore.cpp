@@ -197,14 +197,14 @@ class SqlitePreferenceStore::Checkpointer {
     // The first write to a fresh log syncs its header: made here, it stays out of the first
     // frame's commit (and out of opening).
     sqlite3* db = nullptr;
-    std::string failure = Connect(db);
-    if (db != nullptr) {
+    std::string startFailure = Connect(db);
+    if (db != nullptr && !Stopping()) {
       std::lock_guard guard(writeMutex);
       WriteLogPage(db);  // a failure (a full disk, say) is the commits' to report
     }
     std::unique_lock lock(mutex);
-    if (!failure.empty()) {
-      problem = std::move(failure);
+    if (!startFailure.empty()) {
+      problem = std::move(startFailure);
       hasProblem = true;
     }
     while (true) {
@@ -228,6 +228,11 @@ class SqlitePreferenceStore::Checkpointer {
     }
     lock.unlock();
     sqlite3_close(db);
+  }
+
+  bool Stopping() {
+    std::lock_guard lock(mutex);
+    return stop;
   }
 
   std::string Connect(sqlite3*& db) {
@@ -495,30 +500,6 @@ void SqlitePreferenceStore::Disconnect() {
   db = nullptr;
   mode = Mode::MemoryOnly;
 }
-
-int32_t SqlitePreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
-  return cache.GetInt(key, defaultValue);
-}
-
-float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
-  return cache.GetFloat(key, defaultValue);
-}
-
-std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
-  return cache.GetString(key, defaultValue);
-}
-
-void SqlitePreferenceStore::SetInt(std::string_view key, int32_t value) { cache.SetInt(key, value); }
-
-void SqlitePreferenceStore::SetFloat(std::string_view key, float value) { cache.SetFloat(key, value); }
-
-void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
-  cache.SetString(key, value);
-}
-
-bool SqlitePreferenceStore::HasKey(std::string_view key) const { return cache.Has(key); }
-
-void SqlitePreferenceStore::DeleteKey(std::string_view key) { cache.Delete(key); }
 
 bool SqlitePreferenceStore::Commit() {
   assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");

@@ -79,8 +79,9 @@ class PreferenceCache {
 };
 
 /// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
-/// in write-ahead-log mode. Commits never wait for a checkpoint: a background thread with its
-/// own connection checkpoints the log once it grows past `StoreOptions::checkpointPages`.
+/// in write-ahead-log mode. Commits do not checkpoint or sync: a background thread with its own
+/// connection checkpoints the log once it grows past `StoreOptions::checkpointPages`, then
+/// rewinds it; a commit waits only when it meets that rewind's one-page write.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
@@ -93,14 +94,20 @@ class SqlitePreferenceStore final : public PreferenceStore {
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override;
-  float GetFloat(std::string_view key, float defaultValue) const override;
-  std::string GetString(std::string_view key, std::string_view defaultValue) const override;
-  void SetInt(std::string_view key, int32_t value) override;
-  void SetFloat(std::string_view key, float value) override;
-  void SetString(std::string_view key, std::string_view value) override;
-  bool HasKey(std::string_view key) const override;
-  void DeleteKey(std::string_view key) override;
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
+    return cache.GetInt(key, defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) const override {
+    return cache.GetFloat(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+    return cache.GetString(key, defaultValue);
+  }
+  void SetInt(std::string_view key, int32_t value) override { cache.SetInt(key, value); }
+  void SetFloat(std::string_view key, float value) override { cache.SetFloat(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { cache.SetString(key, value); }
+  bool HasKey(std::string_view key) const override { return cache.Has(key); }
+  void DeleteKey(std::string_view key) override { cache.Delete(key); }
   bool Commit() override;
   size_t PendingCount() const override { return cache.PendingCount(); }
   const std::filesystem::path& File() const override { return file; }

@@ -12,6 +12,8 @@ class Time {
  public:
   static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
   static constexpr float kDefaultFixedStep = 0.02f;
+  /// Largest time scale; it bounds the fixed steps one frame can owe.
+  static constexpr float kMaxTimeScale = 100.0f;
 
   /// Scaled seconds of this frame, or the fixed step inside FixedUpdate.
   float DeltaTime() const { return inFixedStep ? fixedDeltaTime : deltaTime; }
@@ -23,9 +25,9 @@ class Time {
   /// Scaled seconds since the current scene was loaded.
   double TimeSinceSceneLoad() const { return now - sceneLoadedAt; }
   float TimeScale() const { return timeScale; }
-  /// Negative or non-finite scales are ignored.
+  /// Negative, non-finite or larger than kMaxTimeScale scales are ignored.
   void SetTimeScale(float scale) {
-    if (scale >= 0.0f && scale < 1e6f) timeScale = scale;
+    if (scale >= 0.0f && scale <= kMaxTimeScale) timeScale = scale;
   }
   float FixedDeltaTime() const { return fixedDeltaTime; }
   void SetFixedDeltaTime(float step) {

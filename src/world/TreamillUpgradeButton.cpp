@@ -75,6 +75,7 @@ void TreamillUpgradeButton::ConfigureBelt() {
 void TreamillUpgradeButton::Upgrade() {
   if (level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return;
 
+  assert(MoneyManager::instance && "TreamillUpgradeButton: no wallet in the scene");
   if (MoneyManager::instance) MoneyManager::instance->IncreaseCoins(-prices[static_cast<size_t>(level)]);
   level += 1;
   GetEngine().Prefs().SetInt(LevelKey(), level);

@@ -32,10 +32,16 @@ constexpr float kCarMass = 2.0f;
 // shows as a clean change of velocity.
 constexpr float kCarHeight = 0.8f;
 
+EngineServices Seeded(uint64_t seed) {
+  EngineServices services;
+  services.seed = seed;
+  return services;
+}
+
 // A floor whose top is at y = 0, a camera looking straight down at it from `cameraHeight`,
 // a sound manager with effects "e0".."e4", a tap effect and the thrower.
 struct BlastScene {
-  explicit BlastScene(float cameraHeight = 30.0f, uint64_t seed = 1) : engine(EngineServices{.seed = seed}) {
+  explicit BlastScene(float cameraHeight = 30.0f, uint64_t seed = 1) : engine(Seeded(seed)) {
     for (int i = 0; i < 5; ++i) {
       std::string name = "e" + std::to_string(i);
       clips.push_back(&engine->GetAssets().GetOrCreate<AudioClip>(name, name, std::vector<float>(100), 1000));
@@ -138,6 +144,9 @@ struct BlastScene {
 
 // The speed along +Z one shove gives a car body over one physics step.
 float ShoveSpeed() { return kForce / kCarMass * Time::kDefaultFixedStep; }
+// The turn rate (radians per second) one shove gives a single unit-box car: a third of the
+// force as torque over one step, against the box's inertia m (1² + 1²) / 12 about Y.
+float TurnRate() { return kForce / 3.0f / (kCarMass * 2.0f / 12.0f) * Time::kDefaultFixedStep; }
 
 TEST(BombThrower, TakesTheMainCameraAtStart) {
   BlastScene s;
@@ -218,8 +227,8 @@ TEST(BombThrower, TurnsEachShovedCarItsOwnRandomWayAboutTheVerticalAxis) {
   for (uint64_t seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
     BlastScene s(30.0f, seed);
-    Rigidbody& left = s.AddCar({-1.2f, kCarHeight, -0.5f});
-    Rigidbody& right = s.AddCar({1.2f, kCarHeight, 0.5f});
+    s.AddCar({-1.2f, kCarHeight, -0.5f});
+    s.AddCar({1.2f, kCarHeight, 0.5f});
     s.engine.Step();
     const glm::vec3 point{0.0f, 0.0f, 0.0f};
 
@@ -238,12 +247,10 @@ TEST(BombThrower, TurnsEachShovedCarItsOwnRandomWayAboutTheVerticalAxis) {
       const glm::vec3 spin = car.AngularVelocity();
       EXPECT_NEAR(car.Velocity().z, ShoveSpeed(), 1e-4f);
       EXPECT_EQ(std::copysign(1.0f, spin.y), expectedSign[i]);
-      EXPECT_GT(std::abs(spin.y), 0.0f);
+      EXPECT_NEAR(std::abs(spin.y), TurnRate(), 1e-3f);
       EXPECT_NEAR(spin.x, 0.0f, 1e-5f);
       EXPECT_NEAR(spin.z, 0.0f, 1e-5f);
     }
-    // Same shape, same torque magnitude.
-    EXPECT_NEAR(std::abs(left.AngularVelocity().y), std::abs(right.AngularVelocity().y), 1e-5f);
     if (expectedSign[0] != expectedSign[1]) ++oppositeTurns;
   }
   EXPECT_GT(oppositeTurns, 0) << "no seed turned the two cars opposite ways";

@@ -167,14 +167,14 @@ TEST(Rigidbody, KeepsGravityWhenSwitchedFromKinematicToDynamic) {
   body.isKinematic = true;
   s.Steps(30);
   EXPECT_FLOAT_EQ(o.GetTransform().Position().y, 20.0f);
-  // A kinematic body follows its transform.
+  // A kinematic body follows its transform; switched to dynamic it starts from rest.
   o.GetTransform().localPosition = {1, 15, 0};
   s.Steps(1);
   EXPECT_FLOAT_EQ(body.Position().y, 15.0f);
   body.isKinematic = false;
   s.Steps(25);
   EXPECT_NEAR(body.Velocity().y, -9.81f * kStep * 25, 0.05f);
-  EXPECT_LT(o.GetTransform().Position().y, 13.0f);
+  EXPECT_NEAR(o.GetTransform().Position().y, 15.0f - 9.81f * kStep * kStep * 25 * 26 / 2, 1e-3f);
   // And back: it stops where it is and hangs.
   body.isKinematic = true;
   s.Steps(1);
@@ -232,7 +232,7 @@ TEST(PhysicsWorld, ReportsTheChildColliderHitByRayAndOverlap) {
   EXPECT_NEAR(hit->distance, 8.5f, 1e-4f);
   EXPECT_NEAR(hit->normal.z, -1.0f, 1e-5f);
 
-  hit = s.world.Raycast({0, 10, 11}, {0, -1, 0}, 100.0f);
+  hit = s.world.Raycast({0, 10, 12}, {0, -1, 0}, 100.0f);
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->collider, &roofBall);
   EXPECT_NEAR(hit->point.y, 1.5f, 1e-4f);
@@ -302,11 +302,11 @@ TEST(PhysicsWorld, OverlapSphereTestsEachShapeExactly) {
     bool touches;
   };
   const Case cases[] = {
-      {{1.2f, 0, 0}, 0.48f, true},     // reaches the corner at 0.707
-      {{1.2f, 0, 0}, 0.45f, false},    // falls short of it
+      {{1.2f, 0, 0}, 0.5f, true},      // reaches the corner at 0.707
+      {{1.2f, 0, 0}, 0.48f, false},    // falls short of it
       {{0.75f, 0, 0.75f}, 0.1f, false},  // beyond the face at distance 0.5 along the diagonal
-      {{12.0f, 0, 0}, 0.99f, true},
-      {{12.0f, 0, 0}, 0.9f, false},
+      {{11.9f, 0, 0}, 0.91f, true},
+      {{11.9f, 0, 0}, 0.89f, false},
       {{21.4f, 0, 0}, 0.41f, true},    // past the end cap
       {{21.4f, 0, 0}, 0.39f, false},
       {{20.0f, 1.0f, 0}, 0.51f, true},  // over the middle
@@ -339,6 +339,7 @@ TEST(PhysicsWorld, StaticColliderFollowsItsTransformAndLeavesWhenDeactivated) {
   PhysicsScene s;
   GameObject& wall = s.Object("Wall", {0, 0, 5});
   s.Box(wall);
+  EXPECT_NEAR(s.world.Raycast({0, 0, 0}, {0, 0, 1})->distance, 4.5f, 1e-4f);
   wall.GetTransform().localPosition = {0, 0, 8};
   EXPECT_NEAR(s.world.Raycast({0, 0, 0}, {0, 0, 1})->distance, 4.5f, 1e-4f) << "not yet synced";
   s.world.SyncTransforms();

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/BoxCollider.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
@@ -216,6 +219,82 @@ TEST_F(PointerRouterTest, ConvertsScreenPixelsToCanvasUnits) {
   EXPECT_EQ(ok.clicks, 1);
   Tap(kOnWidget);  // canvas (1080, 1920): off the button now
   EXPECT_EQ(ok.clicks, 1);
+}
+
+// Counts the presses that reach its object.
+class PressProbe : public Component {
+ public:
+  void OnPointerDown() override { ++presses; }
+  int presses = 0;
+};
+
+// A main camera at the origin looking along +Z (portrait 1080 x 1920) and boxes ahead of it.
+class PointerRouterWorldTest : public PointerRouterTest {
+ protected:
+  PointerRouterWorldTest() {
+    GameObject& eye = t.scene().CreateObject("Camera");
+    eye.tag = Camera::kMainCameraTag;
+    camera = &eye.AddComponent<Camera>();
+  }
+  PressProbe& MakeBox(const std::string& name, const glm::vec3& at, int layer = 0) {
+    GameObject& box = t.scene().CreateObject(name);
+    box.layer = layer;
+    box.GetTransform().localPosition = at;
+    box.AddComponent<BoxCollider>().size = glm::vec3(2.0f);
+    return box.AddComponent<PressProbe>();
+  }
+
+  Camera* camera = nullptr;
+  static constexpr glm::vec2 kCentre{540.0f, 960.0f};
+};
+
+TEST_F(PointerRouterWorldTest, PressesTheFirstColliderOnTheCameraRay) {
+  PressProbe& near = MakeBox("Near", {0.0f, 0.0f, 20.0f});
+  PressProbe& far = MakeBox("Far", {0.0f, 0.0f, 30.0f});
+  PressProbe& aside = MakeBox("Aside", {8.0f, 0.0f, 20.0f});
+  PressProbe& second = near.GetGameObject().AddComponent<PressProbe>();
+
+  Tap(kCentre);
+  EXPECT_EQ(near.presses, 1);
+  EXPECT_EQ(second.presses, 1) << "every component of the object hears the press";
+  EXPECT_EQ(far.presses, 0);
+  EXPECT_EQ(aside.presses, 0);
+  t.Step(3);  // holding or not, a press counts once
+  EXPECT_EQ(near.presses, 1);
+
+  // Aim at the box off to the side: screen x for world x 8 at depth 20.
+  const glm::vec3 onAside = camera->WorldToScreenPoint({8.0f, 0.0f, 19.0f});
+  Tap({onAside.x, onAside.y});
+  EXPECT_EQ(aside.presses, 1);
+
+  second.SetEnabled(false);
+  t->GetTime().SetTimeScale(0.0f);  // no physics step runs from now on
+  near.GetGameObject().GetTransform().localPosition.y = 100.0f;
+  Tap(kCentre);
+  EXPECT_EQ(far.presses, 1) << "a collider moved since the last physics step is seen where it is now";
+  EXPECT_EQ(second.presses, 1);
+}
+
+TEST_F(PointerRouterWorldTest, SkipsRayIgnoringLayersAndReachesTheWorldUnderTheUi) {
+  PressProbe& ghost = MakeBox("Ghost", {0.0f, 0.0f, 10.0f}, kIgnoreRaycastLayer);
+  PressProbe& belt = MakeBox("Belt", {0.0f, 0.0f, 20.0f});
+  ClickCounter ok;
+  MakeButton(ok, "Ok").GetComponent<RectTransform>()->sizeDelta = glm::vec2(400.0f);
+
+  Tap(kCentre);
+  EXPECT_EQ(ok.clicks, 1);
+  EXPECT_TRUE(router.IsOverUi());
+  EXPECT_EQ(belt.presses, 1) << "the world hears a press whether or not the UI took it";
+  EXPECT_EQ(ghost.presses, 0);
+
+  camera->farClipPlane = 15.0f;  // the belt is out of reach
+  Tap(kCentre);
+  EXPECT_EQ(belt.presses, 1);
+  camera->farClipPlane = 1000.0f;
+  camera->GetGameObject().tag = "Untagged";  // no main camera, no world press
+  Tap(kCentre);
+  EXPECT_EQ(belt.presses, 1);
+  EXPECT_EQ(ok.clicks, 3);
 }
 
 }  // namespace

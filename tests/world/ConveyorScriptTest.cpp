@@ -60,6 +60,9 @@ struct BeltScene {
     return *body;
   }
 
+  // Frames of one physics step each.
+  void Step(int frames) { test.Step(frames, kFixedStep); }
+
   float Offset() const { return renderer->GetMaterial().GetTextureOffset(Material::kMainTexture).y; }
 
   // The velocity a body gains from `pushes` pushes of the belt.
@@ -127,13 +130,13 @@ TEST(ConveyorScript, SkipsAndPrunesDestroyedBodiesUnlessLocked) {
     s.AddBelt().lockOrientationOfCollidingObjects = c.locked;
     Rigidbody& doomed = s.AddBody("Doomed", {-3.0f, 0.0f, 0.0f});
     Rigidbody& survivor = s.AddBody("Survivor", {3.0f, 0.0f, 0.0f});
-    s.test.Step(2);
+    s.Step(2);
     ASSERT_EQ(s.belt->listOfRigidbodiesOnConveyor.size(), 2u);
 
     s.test.scene().Destroy(doomed.GetGameObject());
     const glm::vec3 before = survivor.Velocity();
     const float offsetBefore = s.Offset();
-    s.test.Step(20);
+    s.Step(20);
 
     EXPECT_EQ(s.belt->listOfRigidbodiesOnConveyor.size(), c.listedAfter);
     EXPECT_NEAR(survivor.Velocity().z - before.z, BeltScene::Gain(c.survivorPushes), kTolerance);
@@ -146,7 +149,7 @@ TEST(ConveyorScript, BodyIsPushedOnceForEachOfItsCollidersInside) {
   s.AddBelt();
   // Colliders at x = -1 and x = +1 on one body; the trigger ends at x = 5.
   Rigidbody& car = s.AddBody("Car", {0.0f, 0.0f, 0.0f}, {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}});
-  s.test.Step(1);
+  s.Step(1);
 
   struct Phase {
     const char* name;
@@ -162,12 +165,12 @@ TEST(ConveyorScript, BodyIsPushedOnceForEachOfItsCollidersInside) {
     SCOPED_TRACE(p.name);
     GameObject& object = car.GetGameObject();
     object.GetTransform().localPosition.x = p.x;
-    s.test.Step(1);  // the step that takes in the move reports the change
+    s.Step(1);  // the step that takes in the move reports the change
     ASSERT_EQ(s.belt->listOfRigidbodiesOnConveyor.size(), p.listed);
     for (const Ref<Rigidbody>& entry : s.belt->listOfRigidbodiesOnConveyor) EXPECT_EQ(entry.Get(), &car);
 
     const float before = car.Velocity().z;
-    s.test.Step(10);
+    s.Step(10);
     EXPECT_NEAR(car.Velocity().z - before, BeltScene::Gain(10 * static_cast<int>(p.listed)), kTolerance);
   }
 }
@@ -189,7 +192,7 @@ TEST(ConveyorScript, CollidersWithoutBodyNeverEnterAndUnlistedExitsChangeNothing
   });
   Rigidbody& box = s.AddBody("Box", {0.0f, 0.0f, 0.0f});
   Rigidbody& outsider = s.AddBody("Outsider", {0.0f, 0.0f, 100.0f});
-  s.test.Step(2);
+  s.Step(2);
   ASSERT_EQ(s.belt->listOfRigidbodiesOnConveyor.size(), 1u);
   EXPECT_EQ(s.belt->listOfRigidbodiesOnConveyor[0].Get(), &box);
 

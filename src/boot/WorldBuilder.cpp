@@ -1,0 +1,223 @@
+#include "boot/WorldBuilder.h"
+
+#include <string>
+
+#include "actions/BombThrower.h"
+#include "actions/CoinEffectsManager.h"
+#include "actions/ParticleControl.h"
+#include "core/GameEventListener.h"
+#include "platform/Audio.h"
+#include "platform/BoxCollider.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "world/CarSpawner.h"
+#include "world/CarsEarningsManager.h"
+#include "world/ConveyorScript.h"
+#include "world/SaveManager.h"
+#include "world/TreamillUpgradeButton.h"
+
+namespace bd {
+namespace {
+
+constexpr float kBeltThickness = 1.0f;
+constexpr float kRailHeight = 1.2f;
+constexpr const char* kDeathVolumeTag = "DeathVolume";
+
+GameObject& StaticBox(Scene& scene, GameObject* parent, const std::string& name, glm::vec3 position, glm::vec3 size,
+                      glm::vec4 color, bool visible = true) {
+  GameObject& object = scene.CreateObject(name, parent);
+  object.GetTransform().localPosition = position;
+  object.AddComponent<BoxCollider>().size = size;
+  if (visible) {
+    GameObject& look = scene.CreateObject("Look", &object);
+    look.GetTransform().localScale = size;
+    look.AddComponent<MeshRenderer>().SetColor(color);
+  }
+  return object;
+}
+
+// One belt: the solid surface cars drive on, the trigger the belt pushes through, rails,
+// a bumper at the far end and the spawn points across it.
+GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, int index, float x,
+                      GameObject*& spawnPointsOut) {
+  const float halfLength = world.beltLength * 0.5f;
+  GameObject& belt = scene.CreateObject("Treadmill" + std::to_string(index), &root);
+  belt.GetTransform().localPosition = glm::vec3(x, 0.0f, 0.0f);
+  auto& trigger = belt.AddComponent<BoxCollider>();
+  trigger.isTrigger = true;
+  trigger.size = glm::vec3(world.beltWidth, 3.0f, world.beltLength);
+  trigger.center = glm::vec3(0.0f, 1.5f, 0.0f);
+  auto& look = belt.AddComponent<MeshRenderer>();
+  look.mesh = MeshKind::Plane;
+  look.SetColor(glm::vec4(0.22f, 0.24f, 0.28f, 1.0f));
+  look.GetMaterial().texture = "belt_stripes";
+  look.GetMaterial().textureScale = glm::vec2(1.0f, world.beltLength / world.beltWidth);
+  auto& conveyor = belt.AddComponent<ConveyorScript>();
+  conveyor.conveyorDriveSpeed = world.beltStartSpeed;
+  conveyor.conveyorBeltMaterialOffsetConstant = world.beltTextureScroll;
+
+  const glm::vec4 railColor(0.85f, 0.55f, 0.15f, 1.0f);
+  StaticBox(scene, &belt, "Surface", {0.0f, -kBeltThickness * 0.5f, 0.0f},
+            {world.beltWidth, kBeltThickness, world.beltLength}, glm::vec4(0.18f, 0.19f, 0.22f, 1.0f));
+  for (int side = -1; side <= 1; side += 2)
+    StaticBox(scene, &belt, side < 0 ? "RailLeft" : "RailRight",
+              {side * (world.beltWidth * 0.5f + 0.25f), kRailHeight * 0.5f - 0.2f, 0.0f},
+              {0.5f, kRailHeight, world.beltLength}, railColor);
+  StaticBox(scene, &belt, "Bumper", {0.0f, kRailHeight * 0.5f, -halfLength - 0.25f},
+            {world.beltWidth + 1.0f, kRailHeight, 0.5f}, railColor);
+
+  GameObject& points = scene.CreateObject("SpawnPoints", &belt);
+  for (int p = 0; p < world.spawnPoints; ++p) {
+    float across = world.spawnPoints == 1 ? 0.0f
+                                          : (static_cast<float>(p) / static_cast<float>(world.spawnPoints - 1) - 0.5f) *
+                                                (world.beltWidth - 2.5f);
+    GameObject& point = scene.CreateObject("SpawnPoint" + std::to_string(p), &points);
+    point.GetTransform().localPosition = glm::vec3(across, 1.0f, -halfLength + 3.0f);
+  }
+  spawnPointsOut = &points;
+  return belt;
+}
+
+void BuildUpgradeButton(Scene& scene, GameObject& canvas, const TreadmillTuning& treadmill, ConveyorScript& belt,
+                        int index) {
+  // The belt's upgrade widget; the shop's bottom panel takes it in later.
+  GameObject& widget = scene.CreateObject("TreadmillUpgrade" + std::to_string(index), &canvas);
+  auto& rect = widget.AddComponent<RectTransform>();
+  rect.anchorMin = rect.anchorMax = glm::vec2(0.5f, 0.0f);
+  rect.sizeDelta = glm::vec2(900.0f, 160.0f);
+  rect.anchoredPosition = glm::vec2(0.0f, 200.0f);
+  auto& upgrade = widget.AddComponent<TreamillUpgradeButton>();
+  upgrade.levelText = &scene.CreateObject("Level", &widget).AddComponent<Text>();
+  upgrade.costText = &scene.CreateObject("Cost", &widget).AddComponent<Text>();
+  upgrade.upgradeButton = &scene.CreateObject("Buy", &widget).AddComponent<Button>();
+  upgrade.treadmill = &belt;
+  upgrade.prices = treadmill.upgradePrices;
+  upgrade.treadmillSpeeds = treadmill.speeds;
+}
+
+void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coinCounter, Assets& assets) {
+  GameObject& manager = scene.CreateObject("CoinEffects");
+  auto& effects = manager.AddComponent<CoinEffectsManager>();
+  effects.targetUIElement = &coinCounter;
+  GameObject& parent = scene.CreateObject("CoinEffectPool", &manager);
+  effects.particlesParent = &parent;
+  const AudioClip* release = assets.Find<AudioClip>("coin_fly");
+  const AudioClip* land = assets.Find<AudioClip>("coin_land");
+  for (int i = 0; i < world.coinEffects; ++i) {
+    GameObject& effect = scene.CreateObject("CoinEffect" + std::to_string(i), &parent);
+    auto& particles = effect.AddComponent<ParticleSystem>();
+    particles.screenSpace = true;
+    particles.startLifetime = 2.4f;
+    particles.startSpeed = FloatRange(120.0f, 220.0f);  // pixels per second: a little hop up
+    particles.startSize = 70.0f;
+    particles.startColor = glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
+    particles.gravityModifier = 0.0f;
+    particles.coneAngle = 30.0f;
+    auto& control = effect.AddComponent<ParticleControl>();
+    control.pTime = world.coinFlightSeconds;
+    auto& releaseSound = scene.CreateObject("Release", &effect).AddComponent<AudioSource>();
+    releaseSound.clip = release;
+    auto& coinSound = scene.CreateObject("Land", &effect).AddComponent<AudioSource>();
+    coinSound.clip = land;
+    control.releaseCoinsSound = &releaseSound;
+    control.coinSound = &coinSound;
+  }
+}
+
+}  // namespace
+
+float TreadmillX(const WorldTuning& world, int index) { return world.treadmillSpacing * static_cast<float>(index); }
+
+World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue, const GameEvents& events,
+                 RectTransform& coinCounter, GameObject& canvas) {
+  const WorldTuning& world = tuning.world;
+  World built;
+  const float halfLength = world.beltLength * 0.5f;
+
+  GameObject& belts = scene.CreateObject("Treadmills");
+  GameObject& spawners = scene.CreateObject("CarsParents");
+  for (int t = 0; t < kTreadmillCount; ++t) {
+    float x = TreadmillX(world, t);
+    GameObject* spawnPoints = nullptr;
+    GameObject& belt = BuildBelt(scene, belts, world, t, x, spawnPoints);
+    built.belts.push_back(&belt);
+
+    // Spawners are siblings in treadmill order: their index opens them level by level.
+    GameObject& parent = scene.CreateObject("CarsParent" + std::to_string(t), &spawners);
+    auto& spawner = parent.AddComponent<CarSpawner>();
+    spawner.spawningPositionsParent = spawnPoints;
+    for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
+      spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
+    built.carsParents.push_back(&parent);
+    BuildUpgradeButton(scene, canvas, tuning.treadmills[static_cast<size_t>(t)], *belt.GetComponent<ConveyorScript>(), t);
+  }
+
+  // One catch volume under the whole drop side, and the floor far below the belts.
+  float span = world.treadmillSpacing * (kTreadmillCount - 1);
+  GameObject& catchVolume = scene.CreateObject("DeathVolume");
+  catchVolume.tag = kDeathVolumeTag;
+  catchVolume.GetTransform().localPosition = glm::vec3(span * 0.5f, -6.0f, 0.0f);
+  auto& catchBox = catchVolume.AddComponent<BoxCollider>();
+  catchBox.isTrigger = true;
+  catchBox.size = glm::vec3(span + world.treadmillSpacing * 2.0f, 4.0f, world.beltLength + 40.0f);
+  StaticBox(scene, nullptr, "Floor", {span * 0.5f, -9.0f, 0.0f},
+            {span + world.treadmillSpacing * 4.0f, 1.0f, world.beltLength + 60.0f},
+            glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
+
+  // Behind the drop of treadmill 0, looking up the belt as a phone held upright would.
+  GameObject& camera = scene.CreateObject("MainCamera");
+  camera.tag = "MainCamera";
+  camera.GetTransform().localPosition = glm::vec3(TreadmillX(world, 0), 17.0f, halfLength + 13.0f);
+  camera.GetTransform().SetLocalEulerAngles(glm::vec3(38.0f, 180.0f, 0.0f));
+  camera.AddComponent<Camera>().fieldOfView = 60.0f;
+  built.camera = &camera;
+
+  GameObject& managers = scene.CreateObject("WorldManagers");
+  auto& earnings = managers.AddComponent<CarsEarningsManager>();
+  earnings.earningsFrequency = world.earningsFrequency;
+  auto& saving = managers.AddComponent<SaveManager>();
+  for (GameObject* parent : built.carsParents) {
+    earnings.carsParents.emplace_back(parent);
+    saving.carsParents.emplace_back(parent);
+  }
+  for (CarData* car : catalogue) saving.carsData.push_back(car);
+
+  GameObject& tap = scene.CreateObject("BombThrower");
+  auto& thrower = tap.AddComponent<BombThrower>();
+  thrower.pushForce = world.pushForce;
+  GameObject& tapEffect = scene.CreateObject("TapEffect");
+  auto& tapParticles = tapEffect.AddComponent<ParticleSystem>();
+  tapParticles.startLifetime = FloatRange(0.25f, 0.45f);
+  tapParticles.startSpeed = FloatRange(3.0f, 7.0f);
+  tapParticles.startSize = 0.25f;
+  tapParticles.startColor = glm::vec4(1.0f, 0.95f, 0.7f, 1.0f);
+  tapParticles.shape = ParticleShape::Sphere;
+  tapParticles.gravityModifier = 0.6f;
+  tapParticles.bursts = {ParticleBurst{0.0f, 16}};
+  thrower.tapParticles = &tapParticles;
+
+  BuildCoinEffects(scene, world, coinCounter, scene.GetEngine().GetAssets());
+
+  // Size purchases re-size the cars of that model on every belt; the coins powerup
+  // doubles payouts between its start and end.
+  GameObject& wiring = scene.CreateObject("WorldEventListeners");
+  std::vector<EventResponse> resize;
+  for (GameObject* parent : built.carsParents)
+    resize.push_back(Respond<CarSpawner>(parent->GetComponent<CarSpawner>(), &CarSpawner::CarSizePurchasedCallback));
+  wiring.AddComponent<GameEventListener>(events.carSizePurchasedEvent, std::move(resize));
+  wiring.AddComponent<GameEventListener>(
+      events.coinsPowerupClickedEvent,
+      std::vector<EventResponse>{Respond<CarsEarningsManager>(&earnings, &CarsEarningsManager::ActivateCoinsPowerup)});
+  wiring.AddComponent<GameEventListener>(
+      events.coinsPowerupEndedEvent,
+      std::vector<EventResponse>{Respond<CarsEarningsManager>(&earnings, &CarsEarningsManager::EndCoinsPowerup)});
+  return built;
+}
+
+}  // namespace bd

@@ -1,0 +1,85 @@
+#include "world/CarEarnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/AmountNotation.h"
+#include "platform/Rigidbody.h"
+#include "platform/Scene.h"
+#include "platform/Transform.h"
+#include "world/Car.h"
+
+namespace bd {
+
+namespace {
+
+// A car riding long enough would pass the int32 range; the counter stops at its ends
+// instead of wrapping into a negative payout.
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The world rotation whose +Z is `forward` and whose +Y leans towards world up.
+glm::quat LookRotation(const glm::vec3& forward) {
+  const glm::vec3 z = glm::normalize(forward);
+  glm::vec3 up(0.0f, 1.0f, 0.0f);
+  if (std::abs(glm::dot(z, up)) > 0.9999f) up = glm::vec3(0.0f, 0.0f, 1.0f);  // looking straight up or down
+  const glm::vec3 x = glm::normalize(glm::cross(up, z));
+  const glm::vec3 y = glm::cross(z, x);
+  return glm::quat_cast(glm::mat3(x, y, z));
+}
+
+}  // namespace
+
+void CarEarnings::Awake() {
+  car = GetGameObject().GetComponent<Car>();
+  mainCamera = Camera::Main(GetScene());
+}
+
+void CarEarnings::Start() {
+  // Only a car built new gets here: it begins with one tick and a fresh label, while a car
+  // reused from the pool begins at 0.
+  UpdateAccumulatedCoins();
+}
+
+void CarEarnings::Update() { FaceCamera(); }
+
+void CarEarnings::OnSpawned() {
+  if (auto* body = GetGameObject().GetComponent<Rigidbody>()) {
+    body->SetVelocity(glm::vec3(0.0f));
+    body->SetAngularVelocity(glm::vec3(0.0f));
+  }
+  accumulatedCoins = 0;
+  // A reused car would otherwise show its last ride's coins until the next tick.
+  if (WorldText* text = coinsAccumulatedText.Get()) text->SetText(FormatAmount(accumulatedCoins));
+}
+
+void CarEarnings::UpdateAccumulatedCoins() {
+  const int32_t earnings = car ? car->GetEarnings() : 0;
+  accumulatedCoins = SaturatingAdd(accumulatedCoins, earnings);
+  RefreshLabel();
+}
+
+void CarEarnings::RefreshLabel() {
+  if (WorldText* text = coinsAccumulatedText.Get()) text->SetText(FormatAmount(accumulatedCoins));
+  GameObject* root = earningsRenderingParent.Get();
+  const float carScale = GetTransform().localScale.x;
+  if (root == nullptr || carScale == 0.0f || !std::isfinite(carScale)) return;
+  root->GetTransform().localScale = glm::vec3(1.0f / carScale);
+}
+
+void CarEarnings::FaceCamera() {
+  GameObject* root = earningsRenderingParent.Get();
+  Camera* camera = mainCamera.Get();
+  if (root == nullptr || camera == nullptr) return;
+  root->GetTransform().SetRotation(LookRotation(-camera->GetTransform().Forward()));
+}
+
+}  // namespace bd

@@ -1,0 +1,107 @@
+#include "world/CarSpawner.h"
+
+#include <algorithm>
+
+#include "core/CarData.h"
+#include "core/CarProgress.h"
+#include "core/LevelManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Scene.h"
+#include "platform/Transform.h"
+#include "world/Car.h"
+
+namespace bd {
+
+namespace {
+
+// Cars leave the spawn points facing world -Z, against the belt.
+constexpr glm::vec3 kSpawnEulerAngles{0.0f, 180.0f, 0.0f};
+// One treadmill more every this many levels.
+constexpr int32_t kLevelsPerTreadmill = 10;
+
+}  // namespace
+
+void CarSpawner::Start() { carTimers.assign(carDatas.size(), 0.0f); }
+
+void CarSpawner::Update() {
+  // A locked treadmill keeps its timers as they are.
+  if (!CanSpawn()) return;
+  const float frame = GetEngine().GetTime().DeltaTime();
+  PreferenceStore& prefs = GetEngine().Prefs();
+  const size_t models = std::min(carTimers.size(), carDatas.size());
+  for (size_t i = 0; i < models; ++i) {
+    const CarData* carData = carDatas[i];
+    if (carData == nullptr) continue;
+    const int32_t level = CarProgress::GetCarLevel(prefs, *carData);
+    // Not owned: its timer waits at its value, so the first car comes one full interval
+    // after the purchase.
+    if (level <= 0) continue;
+    if (carTimers[i] >= carData->GetSpawningRate(level)) {
+      carTimers[i] = 0.0f;
+      SpawnCar(CarArgs(carData));
+    }
+    carTimers[i] += frame;
+  }
+}
+
+bool CarSpawner::CanSpawn() const {
+  const LevelManager* levels = LevelManager::instance.Get();
+  const int64_t level = levels != nullptr ? levels->GetLevel() : 0;
+  return static_cast<int64_t>(GetTransform().GetSiblingIndex()) * kLevelsPerTreadmill <= level + 1;
+}
+
+void CarSpawner::SpawnCar(const CarArgs& args) {
+  if (args.carData == nullptr) return;
+  GameObject* points = spawningPositionsParent.Get();
+  const int count = points != nullptr ? points->GetTransform().ChildCount() : 0;
+  if (count == 0) {
+    Log::Error("CarSpawner '{}' has no spawn points; no car spawned.", GetGameObject().name);
+    return;
+  }
+  // A scene value outside the list starts from the point it names modulo the count.
+  const int index = ((spawningPositionIndex % count) + count) % count;
+  const glm::vec3 position = points->GetTransform().GetChild(index).Position();
+  spawningPositionIndex = (index + 1) % count;
+  SpawnAt(*args.carData, position, Transform::QuatFromEuler(kSpawnEulerAngles));
+}
+
+GameObject* CarSpawner::SpawnCar(const CarData& carData, glm::vec3 spawnPosition,
+                                 glm::vec3 localEulerAngles) {
+  return SpawnAt(carData, spawnPosition, Transform::QuatFromEuler(localEulerAngles));
+}
+
+GameObject* CarSpawner::SpawnAt(const CarData& carData, const glm::vec3& position,
+                                const glm::quat& rotation) {
+  GameObject* spawned = ObjectPool::Of(GetScene()).Spawn(carData.carTemplate, position, rotation);
+  if (spawned == nullptr) return nullptr;
+  Transform& transform = spawned->GetTransform();
+  transform.SetParent(&GetTransform(), true);
+  transform.localScale = glm::vec3(DrawCarSize(carData));
+  return spawned;
+}
+
+void CarSpawner::CarSizePurchasedCallback(const CarArgs& args) {
+  if (args.carData == nullptr) return;
+  Transform& cars = GetTransform();
+  for (int i = 0; i < cars.ChildCount(); ++i) {
+    Car* car = cars.GetChild(i).Owner().GetComponent<Car>();
+    if (car != nullptr && car->GetCarData() == args.carData) UpdateCarSize(*car);
+  }
+}
+
+void CarSpawner::UpdateCarSize(Car& car) {
+  if (car.GetCarData() == nullptr) return;
+  car.GetTransform().localScale = glm::vec3(DrawCarSize(*car.GetCarData()));
+}
+
+float CarSpawner::DrawCarSize(const CarData& carData) {
+  if (carData.sizeSettings.empty()) return 1.0f;
+  // A stored size level outside the model's table (a damaged store) uses the nearest one.
+  const int32_t stored = CarProgress::GetCarSizeLevel(GetEngine().Prefs(), carData);
+  const auto highest = static_cast<int32_t>(carData.sizeSettings.size()) - 1;
+  return carData.GetCarSize(std::clamp(stored, 0, highest), GetEngine().GetRandom());
+}
+
+}  // namespace bd

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/EventArgs.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace bd {
+
+class Car;
+class CarData;
+
+/// Makes the owned car models of one treadmill appear on its belt. Each model has its own
+/// timer, whose interval shrinks with the model's stored level; cars come from the object
+/// pool at the spawn points in turn and become children of this object, which is therefore
+/// the treadmill's cars parent. The treadmill at sibling position k spawns once the level
+/// shown to the player (stored level + 1) reaches 10 k.
+class CarSpawner : public Component {
+ public:
+  /// Its children are the spawn points, in child order.
+  Ref<GameObject> spawningPositionsParent;
+  /// Index of the next spawn point to use (shared by all models).
+  int32_t spawningPositionIndex = 0;
+  /// The models this treadmill spawns; catalogue assets that outlive the scene.
+  std::vector<const CarData*> carDatas;
+  /// Seconds since each model's last spawn, one per entry of `carDatas`; zeros at start.
+  std::vector<float> carTimers;
+
+  /// Spawns one car of the record's model at the next spawn point (a null model does nothing).
+  void SpawnCar(const CarArgs& args);
+  /// Spawns one car of `carData` at world `spawnPosition` with the world rotation of
+  /// `localEulerAngles` (degrees), as a child of this object with a freshly drawn size.
+  /// Returns the car, or null when the model's template is unknown (logged by the pool).
+  GameObject* SpawnCar(const CarData& carData, glm::vec3 spawnPosition, glm::vec3 localEulerAngles);
+  /// Answers a size purchase: re-sizes every car of the record's model under this object.
+  void CarSizePurchasedCallback(const CarArgs& args);
+  /// Gives `car` a new random size for its model's stored size level.
+  void UpdateCarSize(Car& car);
+  /// Whether the player's level has reached this treadmill (sibling index x 10 <= level + 1).
+  /// Without a published level manager the level counts as 0.
+  bool CanSpawn() const;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  // Pool spawn at the world pose, re-parent here keeping it, then a fresh size.
+  GameObject* SpawnAt(const CarData& carData, const glm::vec3& position, const glm::quat& rotation);
+  // The model's size for its stored size level; 1 when the model has no size table.
+  float DrawCarSize(const CarData& carData);
+};
+
+}  // namespace bd
