@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoplayBot.h"
 #include "app/InputScript.h"
+#include "app/WorldHash.h"
 #include "boot/MainScene.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
@@ -71,6 +73,8 @@ std::string ReportToJson(const RunReport& report) {
   json["levelShown"] = report.level + 1;
   json["barFill"] = report.barFill;
   json["taps"] = report.taps;
+  json["carsOnBelts"] = report.carsOnBelts;
+  json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
 }
@@ -123,14 +127,24 @@ int RunGame(const CommandLine& options) {
   frameMs.reserve(static_cast<size_t>(std::min<int64_t>(frames, 10'000'000)));
   auto start = std::chrono::steady_clock::now();
   RunReport report;
+  std::optional<AutoplayBot> bot;
+  if (options.autoplay) bot.emplace(options.seed.value_or(0));
   for (int64_t i = 0; i < frames && !quitSignal; ++i) {
     auto frameStart = std::chrono::steady_clock::now();
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
+    if (bot) bot->Feed(engine);
     engine.RunFrame(kFrameSeconds);
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
     ++report.frames;
   }
   if (quitSignal) Log::Info("GAME: quit signal received");
+  if (Scene* scene = engine.ActiveScene()) {
+    report.stateHash = WorldStateHashText(*scene);
+    for (int t = 0; t < kTreadmillCount; ++t) {
+      GameObject* parent = scene->Find("CarsParent" + std::to_string(t));
+      report.carsOnBelts.push_back(parent != nullptr ? parent->GetTransform().ChildCount() : 0);
+    }
+  }
   engine.Quit();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
@@ -139,7 +153,8 @@ int RunGame(const CommandLine& options) {
     report.level = levels->GetLevel();
     report.barFill = levels->progressionPercent;
   }
-  if (script) report.taps = script->TapCount();
+  if (script) report.taps += script->TapCount();
+  if (bot) report.taps += bot->TapCount();
   report.frameMsP50 = Percentile(frameMs, 0.50);
   report.frameMsP99 = Percentile(frameMs, 0.99);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
@@ -16,6 +17,8 @@ struct RunReport {
   int32_t level = 0;  // as stored, counted from 0
   float barFill = 0.0f;
   int taps = 0;
+  std::vector<int> carsOnBelts;  // cars on each treadmill at the end
+  std::string stateHash;         // positions and velocities of every body, hashed
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;
 };

@@ -158,17 +158,18 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     BuildUpgradeButton(scene, canvas, tuning.treadmills[static_cast<size_t>(t)], *belt.GetComponent<ConveyorScript>(), t);
   }
 
-  // One catch volume under the whole drop side, and the floor far below the belts.
+  // One catch volume under every belt and far past the drop, since blasted cars fly; the
+  // floor lies below it so nothing falls for ever.
   float span = world.treadmillSpacing * (kTreadmillCount - 1);
+  float catchLength = world.beltLength + 120.0f;
   GameObject& catchVolume = scene.CreateObject("DeathVolume");
   catchVolume.tag = kDeathVolumeTag;
-  catchVolume.GetTransform().localPosition = glm::vec3(span * 0.5f, -6.0f, 0.0f);
+  catchVolume.GetTransform().localPosition = glm::vec3(span * 0.5f, -6.0f, catchLength * 0.5f - halfLength - 10.0f);
   auto& catchBox = catchVolume.AddComponent<BoxCollider>();
   catchBox.isTrigger = true;
-  catchBox.size = glm::vec3(span + world.treadmillSpacing * 2.0f, 4.0f, world.beltLength + 40.0f);
-  StaticBox(scene, nullptr, "Floor", {span * 0.5f, -9.0f, 0.0f},
-            {span + world.treadmillSpacing * 4.0f, 1.0f, world.beltLength + 60.0f},
-            glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
+  catchBox.size = glm::vec3(span + world.treadmillSpacing * 4.0f, 6.0f, catchLength);
+  StaticBox(scene, nullptr, "Floor", {span * 0.5f, -9.5f, catchLength * 0.5f - halfLength - 10.0f},
+            {span + world.treadmillSpacing * 6.0f, 1.0f, catchLength + 20.0f}, glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
 
   // Behind the drop of treadmill 0, looking up the belt as a phone held upright would.
   GameObject& camera = scene.CreateObject("MainCamera");

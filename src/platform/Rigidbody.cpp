@@ -47,8 +47,7 @@ void Rigidbody::OnDestroy() {
 }
 
 glm::vec3 Rigidbody::Velocity() const {
-  return record != nullptr ? ToGlm(record->body ? record->body->getLinearVelocity() : btVector3(0, 0, 0))
-                           : storedVelocityInternal;
+  return record != nullptr && record->body ? ToGlm(record->body->getLinearVelocity()) : storedVelocityInternal;
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
@@ -60,8 +59,8 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
 }
 
 glm::vec3 Rigidbody::AngularVelocity() const {
-  return record != nullptr ? ToGlm(record->body ? record->body->getAngularVelocity() : btVector3(0, 0, 0))
-                           : storedAngularVelocityInternal;
+  return record != nullptr && record->body ? ToGlm(record->body->getAngularVelocity())
+                                           : storedAngularVelocityInternal;
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {

@@ -75,7 +75,7 @@ void SimpleCarController::ManageSteering() {
 void SimpleCarController::SteerByVelocity(float steer) {
   // The steer value is taken as a sideways speed directly; no wheel turns.
   glm::vec3 velocity = rig->Velocity();
-  velocity.x += steer;
+  velocity.x = steer;
   rig->SetVelocity(velocity);
 }
 

@@ -31,7 +31,8 @@ struct EffectSetup {
 };
 
 // A main camera 10 units behind the world origin, a canvas with the coin counter near its
-// top-right corner, `effects` coin effects under one parent, and the manager.
+// top-right corner, `effects` coin effects under one parent, and the manager; no frame has
+// run yet, so the scene clock stands at 0.
 struct CoinScene {
   explicit CoinScene(std::optional<int> storedLevel, EffectSetup setup = {}) {
     for (const char* name : {"release", "coin"})
@@ -73,7 +74,6 @@ struct CoinScene {
       manager->targetUIElement = counter;
       manager->particlesParent = &parent;
     });
-    engine.Step();
   }
 
   static AudioSource* AddSource(Scene& scene, GameObject& parent, const AudioClip* clip) {
@@ -112,6 +112,7 @@ void ExpectNear(glm::vec2 actual, glm::vec2 expected, float tolerance) {
 
 TEST(CoinEffectsManager, PublishesItselfAndReadsTheStoredLevelAtStart) {
   CoinScene s(3);
+  s.engine.Step();
   EXPECT_EQ(CoinEffectsManager::INSTANCE.Get(), s.manager);
   EXPECT_EQ(s.manager->mainCamera.Get(), s.camera);
   EXPECT_EQ(s.manager->currentLvl, 3);
@@ -133,6 +134,7 @@ TEST(CoinEffectsManager, PlaysOnlyWhileTheLevelStoredAtStartIsFourOrLower) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CoinScene s(c.stored);
+    s.StepTo(0.5);
     if (c.levelUpDuringRun) s.engine->Prefs().SetInt("GeneralLevel", 5);
 
     s.StepTo(1.0);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr float kFrame = 0.25f;
-constexpr float kShortFrame = 1.0f / 60.0f;
+constexpr float kShortFrame = Time::kDefaultFixedStep;  // one physics step per frame
 // Where the catch volume is; a car put there falls into it at the next physics step.
 const glm::vec3 kInVolume{0.0f, -20.0f, 0.0f};
 // Far from everything: cars put here ride without falling.
@@ -279,6 +279,7 @@ class CarFallTest : public CarEarningsTest {
 
 TEST_F(CarFallTest, CarFallingIntoTheVolumeIsPaidOnceWhateverCollidersTouchIt) {
   CarEarnings& car = Spawn({0.0f, -15.0f, 0.0f});
+  t.Step(1, kShortFrame);  // the wallet's start announces the balance once
   const int eventsBefore = moneyEvents;
   t.StepSeconds(2.0f);
   EXPECT_FALSE(car.GetGameObject().ActiveSelf());

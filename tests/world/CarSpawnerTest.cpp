@@ -91,6 +91,7 @@ class CarSpawnerTest : public ::testing::Test {
 
   CarData red;  // models outlive the engine, as catalogue assets do
   CarData blue;
+  GameEvent carSizePurchasedEvent;  // outlives the listeners, as event assets do
   test::TestEngine t;
   LevelManager* levels = nullptr;
   CarSpawner* first = nullptr;
@@ -178,7 +179,6 @@ TEST_F(CarSpawnerTest, RestoredCarTakesExactlyTheGivenPlacementAndLeavesTheSpawn
 }
 
 TEST_F(CarSpawnerTest, SizePurchaseResizesOnlyThatModelsCarsOnEveryAnsweringTreadmill) {
-  GameEvent carSizePurchasedEvent;
   for (CarSpawner* spawner : {first, second})
     spawner->GetGameObject().AddComponent<GameEventListener>(
         &carSizePurchasedEvent,
