@@ -23,7 +23,7 @@ void CoinEffectsManager::Start() {
 }
 
 void CoinEffectsManager::CarFellTriggered(const glm::vec3& targetPos) {
-  if (currentLvl >= kLevelGate) return;
+  if (currentLvl > kLevelGate) return;
   const auto now = static_cast<float>(GetEngine().GetTime().TimeSinceSceneLoad());
   if (now - lastTimeParticle <= kThrottleSeconds) return;
   PlayEffectAt(targetPos);
