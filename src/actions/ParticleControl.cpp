@@ -77,12 +77,12 @@ Routine ParticleControl::Run(ParticleSystem& system, Ref<RectTransform> target) 
       const glm::vec2 before = Flat(coin.position);
       // A coin emitted after steering began starts from where it was first seen.
       if (k >= startPoints.size()) startPoints.push_back(before);
-      const float span = glm::length(targetAt - before);
+      const float span = glm::length(targetAt - startPoints[k]);
       const float step = pTime > 0.0f ? span / pTime * dt : std::numeric_limits<float>::infinity();
       const glm::vec2 moved = MoveTowards(before, targetAt, step);
       coin.position = glm::vec3(moved, 0.0f);
       if (glm::length(targetAt - before) < kArrivalDistance) {
-        coin.color = glm::vec4(0.0f);
+        
         if (coinSound && !fountainSoundPlayed) {
           coinSound->Play();
           fountainSoundPlayed = true;

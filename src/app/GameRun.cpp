@@ -18,6 +18,8 @@
 #include "app/WorldHash.h"
 #include "boot/MainScene.h"
 #include "core/LevelManager.h"
+#include "world/CarSpawner.h"
+#include "world/CarsEarningsManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
 #include "platform/Engine.h"
@@ -74,6 +76,9 @@ std::string ReportToJson(const RunReport& report) {
   json["barFill"] = report.barFill;
   json["taps"] = report.taps;
   json["carsOnBelts"] = report.carsOnBelts;
+  json["carsSpawned"] = report.carsSpawned;
+  json["carsFallen"] = report.carsFallen;
+  json["coinsPaidOut"] = report.coinsPaidOut;
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -143,6 +148,12 @@ int RunGame(const CommandLine& options) {
     for (int t = 0; t < kTreadmillCount; ++t) {
       GameObject* parent = scene->Find("CarsParent" + std::to_string(t));
       report.carsOnBelts.push_back(parent != nullptr ? parent->GetTransform().ChildCount() : 0);
+      if (CarSpawner* spawner = parent != nullptr ? parent->GetComponent<CarSpawner>() : nullptr)
+        report.carsSpawned += spawner->carsSpawned;
+    }
+    if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
+      report.carsFallen = earnings->carsFallen;
+      report.coinsPaidOut = earnings->coinsPaidOut;
     }
   }
   engine.Quit();

@@ -18,7 +18,7 @@ using Kind = ColliderShapeInternal::Kind;
 constexpr float kMinSize = 1e-4f;
 constexpr btScalar kSurfaceFriction = 0.6f;
 constexpr btScalar kBoxMargin = 0.04f;
-constexpr btScalar kSleepLinear = 0.1f;  // units per second
+constexpr btScalar kSleepLinear = 0.1f;   // units per second
 constexpr btScalar kSleepAngular = 0.1f;  // radians per second
 
 bool IsTriggerNow(const Collider& c) { return c.isTrigger && c.ShapeInternal().kind != Kind::Wheel; }
@@ -27,14 +27,16 @@ bool IsTriggerNow(const Collider& c) { return c.isTrigger && c.ShapeInternal().k
 BulletBody* FindOwner(const GameObject& object) {
   for (const Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent())
     for (const auto& component : t->Owner().ComponentsInternal())
-      if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb != nullptr && rb->RecordInternal() != nullptr)
+      if (auto* rb = dynamic_cast<Rigidbody*>(component.get());
+          rb != nullptr && rb->RecordInternal() != nullptr)
         return rb->RecordInternal();
   return nullptr;
 }
 
 // Builds the geometry of `shape` placed by `m` (collider-object local → owner frame, scale
 // included) with `rotation` (collider object → owner frame), and the matching Bullet shape.
-void BuildGeom(BulletCollider& record, const ColliderShapeInternal& shape, const glm::mat4& m, const glm::quat& rotation) {
+void BuildGeom(BulletCollider& record, const ColliderShapeInternal& shape, const glm::mat4& m,
+               const glm::quat& rotation) {
   glm::vec3 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
   glm::vec3 origin(m * glm::vec4(shape.center, 1.0f));
   float largest = std::max({scale.x, scale.y, scale.z});
@@ -313,6 +315,9 @@ void BulletWorld::Rebuild(BulletBody& body) {
   if (body.inWorld) world.removeRigidBody(body.body.get());
   body.inWorld = false;
 
+  // Carried triggers leave too: their shapes are about to be replaced.
+  for (BulletCollider* record : body.attached) RemoveObject(world, *record);
+
   body.scale = bodyTransform.LossyScale();
   const glm::mat4 scaleMatrix = glm::scale(glm::mat4(1.0f), body.scale);
   body.solids.clear();
@@ -347,10 +352,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
   }
   body.com = totalVolume > 0.0f ? weighted / totalVolume : glm::vec3(0.0f);
   const btVector3 com = ToBt(body.com);
-  for (BulletCollider* record : body.attached) {
-    record->local.pose.getOrigin() -= com;
-    if (!record->isTrigger) RemoveObject(world, *record);
-  }
+  for (BulletCollider* record : body.attached) record->local.pose.getOrigin() -= com;
 
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.solids.size()));
   for (size_t i = 0; i < body.solids.size(); ++i) {

@@ -33,7 +33,8 @@ const BulletCollider* ColliderAt(const btCollisionObject* object, int childIndex
       return body.solids[static_cast<size_t>(childIndex)];
     return body.solids.size() == 1 ? body.solids.front() : nullptr;
   }
-  if (object->getUserIndex() == kColliderObject) return static_cast<const BulletCollider*>(object->getUserPointer());
+  if (object->getUserIndex() == kColliderObject)
+    return static_cast<const BulletCollider*>(object->getUserPointer());
   return nullptr;
 }
 
@@ -54,7 +55,8 @@ template <class Call>
 void Deliver(Collider& self, Rigidbody* body, Call&& call) {
   GameObject& own = self.GetGameObject();
   DeliverTo(own, call);
-  if (body != nullptr && body->IsAlive() && &body->GetGameObject() != &own) DeliverTo(body->GetGameObject(), call);
+  if (body != nullptr && body->IsAlive() && &body->GetGameObject() != &own)
+    DeliverTo(body->GetGameObject(), call);
 }
 
 bool InWorld(const Ref<Collider>& c) { return c && c->RecordInternal() != nullptr; }
@@ -114,8 +116,8 @@ void BulletWorld::CollectAndDispatch() {
         if (object->getUserIndex() == kBodyObject) {
           const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
           if (&body == trigger.body) continue;
+          // Wheels are for queries only: they never touch trigger volumes.
           for (const BulletCollider* other : body.solids) test(*other);
-          for (const BulletCollider* other : body.wheels) test(*other);
         } else if (object->getUserIndex() == kColliderObject) {
           const auto& other = *static_cast<const BulletCollider*>(object->getUserPointer());
           // Two triggers never report each other; two static colliders neither.
@@ -125,7 +127,8 @@ void BulletWorld::CollectAndDispatch() {
       }
     }
     for (TriggerTouch& gone : previous)
-      if (gone.id != 0) exits.push_back({trigger.handle, std::move(gone.other), BodyRef(trigger), std::move(gone.otherBody)});
+      if (gone.id != 0)
+        exits.push_back({trigger.handle, std::move(gone.other), BodyRef(trigger), std::move(gone.otherBody)});
   }
 
   // Contacts that exist after the step, one per pair of colliders; only new ones are kept.
@@ -171,10 +174,12 @@ void BulletWorld::CollectAndDispatch() {
   // Callbacks. Game code may deactivate or destroy anything in between, so every call
   // checks again that both colliders still exist.
   for (const TriggerEvent& e : exits) {
-    if (e.trigger && e.other) Deliver(*e.trigger, e.triggerBody.Get(), [&](Component& c) {
+    if (e.trigger && e.other)
+      Deliver(*e.trigger, e.triggerBody.Get(), [&](Component& c) {
         if (e.other) c.OnTriggerExit(*e.other);
       });
-    if (e.trigger && e.other) Deliver(*e.other, e.otherBody.Get(), [&](Component& c) {
+    if (e.trigger && e.other)
+      Deliver(*e.other, e.otherBody.Get(), [&](Component& c) {
         if (e.trigger) c.OnTriggerExit(*e.trigger);
       });
   }
@@ -186,13 +191,15 @@ void BulletWorld::CollectAndDispatch() {
       if (e.trigger && e.trigger->RecordInternal() != nullptr)
         std::erase_if(e.trigger->RecordInternal()->touching,
                       [&](const TriggerTouch& touch) { return touch.other == e.other.Get(); });
-      std::erase_if(orphanedExits, [&](const TriggerEvent& x) { return x.trigger == e.trigger && x.other == e.other; });
+      std::erase_if(orphanedExits,
+                    [&](const TriggerEvent& x) { return x.trigger == e.trigger && x.other == e.other; });
       continue;
     }
     Deliver(*e.trigger, e.trigger->AttachedRigidbody(), [&](Component& c) {
       if (both()) c.OnTriggerEnter(*e.other);
     });
-    if (both()) Deliver(*e.other, e.other->AttachedRigidbody(), [&](Component& c) {
+    if (both())
+      Deliver(*e.other, e.other->AttachedRigidbody(), [&](Component& c) {
         if (both()) c.OnTriggerEnter(*e.trigger);
       });
   }
@@ -206,8 +213,8 @@ void BulletWorld::CollectAndDispatch() {
       collision.collider = &other;
       collision.rigidbody = other.AttachedRigidbody();
       collision.thisCollider = &self;
-      collision.relativeVelocity = side == 0 ? event.secondVelocity - event.firstVelocity
-                                             : event.firstVelocity - event.secondVelocity;
+      collision.relativeVelocity =
+          side == 0 ? event.secondVelocity - event.firstVelocity : event.firstVelocity - event.secondVelocity;
       collision.contacts = event.contacts;
       if (side == 1)
         for (ContactPoint& contact : collision.contacts) contact.normal = -contact.normal;

@@ -29,7 +29,8 @@ btVector3 ClosestOnSegment(const btVector3& point, const btVector3& p, const btV
 }
 
 // Squared distance between segments p1q1 and p2q2.
-btScalar SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+btScalar SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                                 const btVector3& q2) {
   btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
   btScalar s = 0, t = 0;
@@ -103,8 +104,8 @@ bool BoxBox(const ShapeGeom& a, const ShapeGeom& b) {
   return true;
 }
 
-bool RaySphere(const btVector3& center, btScalar radius, const btVector3& from, const btVector3& dir, bool hitInside,
-               btScalar& t, btVector3& normal) {
+bool RaySphere(const btVector3& center, btScalar radius, const btVector3& from, const btVector3& dir,
+               bool hitInside, btScalar& t, btVector3& normal) {
   btVector3 m = from - center;
   btScalar b = m.dot(dir);
   btScalar c = m.length2() - radius * radius;
@@ -239,8 +240,8 @@ void GeomAabb(const ShapeGeom& g, btVector3& aabbMin, btVector3& aabbMax) {
   aabbMax = origin + extent;
 }
 
-bool RayGeom(const ShapeGeom& g, const btVector3& from, const btVector3& dir, btScalar maxDistance, bool hitInside,
-             btScalar& t, btVector3& normal) {
+bool RayGeom(const ShapeGeom& g, const btVector3& from, const btVector3& dir, btScalar maxDistance,
+             bool hitInside, btScalar& t, btVector3& normal) {
   bool hit = false;
   switch (g.kind) {
     case Kind::Box:
@@ -276,7 +277,8 @@ bool SphereTouchesGeom(const btVector3& center, btScalar radius, const ShapeGeom
   return false;
 }
 
-bool GeomsOverlap(const ShapeGeom& a, const btConvexShape& shapeA, const ShapeGeom& b, const btConvexShape& shapeB) {
+bool GeomsOverlap(const ShapeGeom& a, const btConvexShape& shapeA, const ShapeGeom& b,
+                  const btConvexShape& shapeB) {
   if (IsRound(a.kind)) return SphereTouchesGeom(a.pose.getOrigin(), a.radius, b);
   if (IsRound(b.kind)) return SphereTouchesGeom(b.pose.getOrigin(), b.radius, a);
   if (a.kind == Kind::Box && b.kind == Kind::Box) return BoxBox(a, b);

@@ -66,8 +66,8 @@ ShapeGeom BulletWorld::WorldGeom(const BulletCollider& record) const {
   return geom;
 }
 
-std::optional<RaycastHit> BulletWorld::Raycast(const btVector3& from, const btVector3& direction, float maxDistance,
-                                               uint32_t mask, QueryTriggers triggers) {
+std::optional<RaycastHit> BulletWorld::Raycast(const btVector3& from, const btVector3& direction,
+                                               float maxDistance, uint32_t mask, QueryTriggers triggers) {
   Prepare();
   btScalar length = direction.length();
   if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance >= 0.0f)) return std::nullopt;
@@ -111,7 +111,8 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
   broadphase.aabbTest(center - reach, center + reach, candidates);
   for (const btCollisionObject* object : candidates.found) {
     ForEachCollider(object, [&](const BulletCollider& record) {
-      if (Eligible(record, triggers) && SphereTouchesGeom(center, radius, WorldGeom(record)) && OnLayer(record, mask))
+      if (Eligible(record, triggers) && SphereTouchesGeom(center, radius, WorldGeom(record)) &&
+          OnLayer(record, mask))
         found.push_back(record.collider);
     });
   }
@@ -132,7 +133,8 @@ bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, const btC
     auto test = [&](const BulletCollider& record) {
       btScalar t;
       btVector3 n;
-      if (record.index >= 0 && RayGeom(WorldGeom(record), from, dir, bestT, true, t, n) && (!hit || t < bestT)) {
+      if (record.index >= 0 && RayGeom(WorldGeom(record), from, dir, bestT, true, t, n) &&
+          (!hit || t < bestT)) {
         hit = true;
         bestT = t;
         normal = n;

@@ -60,8 +60,8 @@ BulletReferenceScene::BulletReferenceScene(const ReferenceCar& car, const std::v
     auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &s.raycaster);
     vehicle->setCoordinateSystem(0, 1, 2);
     for (const glm::vec3& mount : car.wheelMounts)
-      vehicle->addWheel(ToBt(mount), btVector3(0, -1, 0), btVector3(-1, 0, 0), car.suspensionDistance, car.wheelRadius,
-                        tuning, mount.z > 0.0f);
+      vehicle->addWheel(ToBt(mount), btVector3(0, -1, 0), btVector3(-1, 0, 0), car.suspensionDistance,
+                        car.wheelRadius, tuning, mount.z > 0.0f);
     s.world.addAction(vehicle.get());
     s.vehicles.push_back(std::move(vehicle));
     s.bodies.push_back(std::move(body));

@@ -15,9 +15,8 @@ struct ReferenceCar {
   glm::vec3 chassisSize{1.6f, 0.5f, 3.0f};
   glm::vec3 cabinCenter{0.0f, 1.2f, -0.3f};
   glm::vec3 cabinSize{1.4f, 0.5f, 1.6f};
-  std::array<glm::vec3, 4> wheelMounts{
-      glm::vec3{-0.8f, 0.4f, 1.1f}, glm::vec3{0.8f, 0.4f, 1.1f}, glm::vec3{-0.8f, 0.4f, -1.1f},
-      glm::vec3{0.8f, 0.4f, -1.1f}};
+  std::array<glm::vec3, 4> wheelMounts{glm::vec3{-0.8f, 0.4f, 1.1f}, glm::vec3{0.8f, 0.4f, 1.1f},
+                                       glm::vec3{-0.8f, 0.4f, -1.1f}, glm::vec3{0.8f, 0.4f, -1.1f}};
   float wheelRadius = 0.35f;
   float suspensionDistance = 0.3f;
   float suspensionStiffness = 20.0f;

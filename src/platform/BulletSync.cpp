@@ -20,7 +20,8 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
     const auto& body = *static_cast<const BulletBody*>(object.getUserPointer());
     if (body.vehicle) {
       btVector3 wheelMin, wheelMax;
-      btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, object.getWorldTransform(), wheelMin, wheelMax);
+      btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, object.getWorldTransform(), wheelMin,
+                      wheelMax);
       if (body.solids.empty()) {
         aabbMin = wheelMin;
         aabbMax = wheelMax;

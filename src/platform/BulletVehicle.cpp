@@ -65,8 +65,8 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
     const btMatrix3x3& basis = w.local.pose.getBasis();
     w.directionCS = basis * btVector3(0, -1, 0);
     w.axleCS = basis * btVector3(-1, 0, 0);
-    btWheelInfo& info =
-        body.vehicle->addWheel(w.connectionCS, w.directionCS, w.axleCS, w.restLength, w.wheelRadius, tuning, false);
+    btWheelInfo& info = body.vehicle->addWheel(w.connectionCS, w.directionCS, w.axleCS, w.restLength,
+                                               w.wheelRadius, tuning, false);
     info.m_maxSuspensionForce = BT_LARGE_FLOAT;
     info.m_maxSuspensionTravelCm = w.restLength * 100.0f;
     info.m_rollInfluence = 0.1f;

@@ -82,9 +82,9 @@ struct BulletCollider {
   Collider* collider = nullptr;
   Ref<Collider> handle;
   uint64_t id = 0;
-  int index = -1;               // place in BulletWorld::colliders; -1 once removed
-  uint32_t slot = 0;            // small number, reused after removal, for per-step bookkeeping
-  BulletBody* body = nullptr;   // the body it is part of; null while static
+  int index = -1;              // place in BulletWorld::colliders; -1 once removed
+  uint32_t slot = 0;           // small number, reused after removal, for per-step bookkeeping
+  BulletBody* body = nullptr;  // the body it is part of; null while static
   bool isTrigger = false;
   bool isWheel = false;
   bool attachmentDirty = true;  // the owning body must be found again
@@ -141,7 +141,7 @@ struct BulletBody {
   std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
-  glm::vec3 com{0.0f};  // centre of mass in the object's unscaled frame
+  glm::vec3 com{0.0f};                                     // centre of mass in the object's unscaled frame
   glm::vec3 scale{1.0f};
   bool shapeDirty = true;
   // Settings as applied to Bullet.
@@ -176,7 +176,9 @@ struct PairKey {
   bool operator==(const PairKey&) const = default;
 };
 struct PairKeyHash {
-  size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  size_t operator()(const PairKey& k) const {
+    return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+  }
 };
 
 /// Trigger callbacks waiting to be made: the trigger's side and the other side.
@@ -216,7 +218,7 @@ struct BulletWorld {
   std::vector<uint32_t> slotIndex;  // by slot: its place in the previous touching list
   std::vector<uint32_t> freeSlots;
   uint64_t markCounter = 0;
-  std::vector<TriggerEvent> orphanedExits;  // pairs of triggers that left the world
+  std::vector<TriggerEvent> orphanedExits;               // pairs of triggers that left the world
   std::unordered_set<PairKey, PairKeyHash> contactKeys;  // contacts after the last step
 
   // Registration (BulletBodies.cpp).
@@ -250,9 +252,10 @@ struct BulletWorld {
   // Queries (BulletQueries.cpp).
   /// World-space geometry of a collider as it stands now.
   ShapeGeom WorldGeom(const BulletCollider& record) const;
-  std::optional<RaycastHit> Raycast(const btVector3& from, const btVector3& dir, float maxDistance, uint32_t mask,
-                                    QueryTriggers triggers);
-  std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask, QueryTriggers triggers);
+  std::optional<RaycastHit> Raycast(const btVector3& from, const btVector3& dir, float maxDistance,
+                                    uint32_t mask, QueryTriggers triggers);
+  std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
+                                       QueryTriggers triggers);
   /// The closest solid surface along from→to among `candidates` for a wheel, skipping
   /// `self`; a start inside a collider counts as a hit at the start.
   bool SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self,

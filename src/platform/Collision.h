@@ -12,9 +12,9 @@ class Rigidbody;
 
 /// One point where two colliders touch, as seen from the receiving side.
 struct ContactPoint {
-  glm::vec3 point{0.0f};   ///< World position, midway between the two surfaces.
-  glm::vec3 normal{0.0f};  ///< Unit normal pointing from the other collider towards this one.
-  float separation = 0.0f; ///< Distance between the surfaces; negative when they overlap.
+  glm::vec3 point{0.0f};    ///< World position, midway between the two surfaces.
+  glm::vec3 normal{0.0f};   ///< Unit normal pointing from the other collider towards this one.
+  float separation = 0.0f;  ///< Distance between the surfaces; negative when they overlap.
 };
 
 /// What `OnCollisionEnter` receives: the start of a contact between one collider of the

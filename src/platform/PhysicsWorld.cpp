@@ -27,8 +27,9 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
   }
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                                uint32_t layerMask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, uint32_t layerMask,
+                                                QueryTriggers triggers) {
   return impl->Raycast(ToBt(origin), ToBt(direction), maxDistance, layerMask, triggers);
 }
 

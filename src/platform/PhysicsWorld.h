@@ -54,7 +54,8 @@ class PhysicsWorld final : public EngineSystem {
   /// length) within `maxDistance`, on a layer in `layerMask`. Colliders that contain the
   /// origin are not hit. Empty when nothing is hit or `direction` is zero.
   std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                    float maxDistance = kInfiniteDistance, uint32_t layerMask = kDefaultRaycastLayers,
+                                    float maxDistance = kInfiniteDistance,
+                                    uint32_t layerMask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::Ignore);
   /// Every collider (each child of a body separately) touching or inside the sphere, on a
   /// layer in `layerMask`, in the world's stable order. Empty for a negative radius.

@@ -47,7 +47,8 @@ void Rigidbody::OnDestroy() {
 }
 
 glm::vec3 Rigidbody::Velocity() const {
-  return record != nullptr && record->body ? ToGlm(record->body->getLinearVelocity()) : storedVelocityInternal;
+  return record != nullptr && record->body ? ToGlm(record->body->getLinearVelocity())
+                                           : storedVelocityInternal;
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
@@ -80,8 +81,8 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   if (record == nullptr || isKinematic) return;
-  Add(pending.torque, pending.angularAcceleration, pending.angularImpulse, pending.angularVelocityChange, torque,
-      mode);
+  Add(pending.torque, pending.angularAcceleration, pending.angularImpulse, pending.angularVelocityChange,
+      torque, mode);
   pending.any = true;
   WakeUp();
 }

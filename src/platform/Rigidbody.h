@@ -14,9 +14,10 @@ struct BulletBody;
 /// A simulated body. Its shape is made of the colliders on its object and below it (down to
 /// the next body). A dynamic body moves under gravity, forces and contacts and writes its
 /// pose to its transform after each physics step; a kinematic body follows its transform
-/// and pushes dynamic bodies without being pushed. Moving the transform of a dynamic body
-/// from game code teleports it (velocity kept) at the next step. The centre of mass is the
-/// volume-weighted centre of its solid colliders.
+/// and pushes dynamic bodies without being pushed. Game code that moves a dynamic body's own
+/// transform (position, rotation or parent) teleports it, velocity kept, at the next step;
+/// moving only a parent does not. The centre of mass is the volume-weighted centre of its
+/// solid colliders.
 ///
 /// Fields are read at every physics step, so a change (for instance `isKinematic`) takes
 /// effect at the next step. A disabled body, or one whose object is inactive or destroyed,

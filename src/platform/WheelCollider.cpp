@@ -10,7 +10,8 @@ namespace bd {
 namespace {
 
 const btWheelInfo* InfoOf(const BulletCollider* record) {
-  if (record == nullptr || record->body == nullptr || !record->body->vehicle || record->wheelIndex < 0) return nullptr;
+  if (record == nullptr || record->body == nullptr || !record->body->vehicle || record->wheelIndex < 0)
+    return nullptr;
   return &record->body->vehicle->getWheelInfo(record->wheelIndex);
 }
 

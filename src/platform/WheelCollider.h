@@ -12,10 +12,11 @@ namespace bd {
 /// it along the object's +Z with `motorTorque`, brakes, and grips sideways. Steering turns
 /// the wheel about the object's up axis; positive angles turn towards +X (to the right).
 ///
-/// A wheel rolls on solid colliders (never triggers or its own body). For queries and
-/// trigger volumes it counts as a sphere of `radius` at the wheel's current centre; it
-/// never takes part in contacts (`isTrigger` is ignored). A wheel with no body above it
-/// does nothing. Sizes scale with the object's scale (its largest axis).
+/// A wheel rolls on solid colliders (never triggers or its own body). Ray casts and sphere
+/// overlaps see it as a sphere of `radius` at the wheel's current centre; it never takes part
+/// in contacts or trigger volumes (`isTrigger` is ignored). A wheel with no body above it
+/// does nothing. The radius scales with the object's largest scale axis, the suspension with
+/// its Y scale.
 class WheelCollider final : public Collider {
  public:
   /// Wheel radius, local units, above 0.

@@ -76,6 +76,7 @@ GameObject* CarSpawner::SpawnAt(const CarData& carData, const glm::vec3& positio
                                 const glm::quat& rotation) {
   GameObject* spawned = ObjectPool::Of(GetScene()).Spawn(carData.carTemplate, position, rotation);
   if (spawned == nullptr) return nullptr;
+  ++carsSpawned;
   Transform& transform = spawned->GetTransform();
   transform.SetParent(&GetTransform(), true);
   transform.localScale = glm::vec3(DrawCarSize(carData));

@@ -30,6 +30,8 @@ class CarSpawner : public Component {
   std::vector<const CarData*> carDatas;
   /// Seconds since each model's last spawn, one per entry of `carDatas`; zeros at start.
   std::vector<float> carTimers;
+  /// Run statistic for reports: cars this spawner has placed, restored ones included.
+  int64_t carsSpawned = 0;
 
   /// Spawns one car of the record's model at the next spawn point (a null model does nothing).
   void SpawnCar(const CarArgs& args);

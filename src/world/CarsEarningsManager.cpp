@@ -46,6 +46,8 @@ int32_t CarsEarningsManager::PayoutAmount(int32_t accumulatedEarnings, bool doub
 void CarsEarningsManager::CarFellTriggered(glm::vec3 /*targetPos*/, int32_t accumulatedEarnings,
                                            GameObject& OBJThatFell) {
   const int32_t amount = PayoutAmount(accumulatedEarnings, coinsPowerupActive);
+  ++carsFallen;
+  coinsPaidOut += amount;
   if (MoneyManager* wallet = MoneyManager::instance.Get())
     wallet->IncreaseCoins(amount);  // the balance is saved and its event answered before the car leaves
   else

@@ -29,6 +29,10 @@ class CarsEarningsManager : public Component {
   /// True while the coins x2 powerup runs; false at every start.
   bool coinsPowerupActive = false;
 
+  // Run statistics for reports: cars paid out since the scene started, and their coins.
+  int64_t carsFallen = 0;
+  int64_t coinsPaidOut = 0;
+
   /// The payout of a fall: pays `accumulatedEarnings` (doubled while the powerup runs,
   /// saturating at 2 147 483 647) into the wallet, whose event answers run at once, then
   /// returns `OBJThatFell` to the object pool. `targetPos` (the fall position) is not used.

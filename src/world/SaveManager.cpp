@@ -108,8 +108,13 @@ void SaveManager::LoadLastState() {
 
 void SaveManager::LoadParent(GameObject& parent) {
   const PreferenceStore& prefs = GetEngine().Prefs();
-  const int32_t count = prefs.GetInt(CarsAmountKey(parent.name), 0);
+  int32_t count = prefs.GetInt(CarsAmountKey(parent.name), 0);
   if (count <= 0) return;
+  if (count > kMaxSavedCars) {
+    // A damaged count must not stall the start walking millions of absent entries.
+    Log::Error("Saved car count of '{}' is {}; restoring at most {}.", parent.name, count, kMaxSavedCars);
+    count = kMaxSavedCars;
+  }
   CarSpawner* spawner = parent.GetComponent<CarSpawner>();
   if (spawner == nullptr) {
     Log::Error("Saved cars of '{}' not restored: the object has no CarSpawner.", parent.name);

@@ -23,6 +23,9 @@ class CarData;
 /// sizes and velocities are not kept.
 class SaveManager : public Component {
  public:
+  /// Most cars restored per cars parent; far beyond what a belt holds.
+  static constexpr int32_t kMaxSavedCars = 20000;
+
   /// The cars parents to save and restore, in order; each carries a `CarSpawner`. Their
   /// object names form the keys, so they must stay the same once saves exist.
   std::vector<Ref<GameObject>> carsParents;

@@ -40,7 +40,9 @@ class ContactLog : public Component {
     log.Add(label + ".Enter(" + other.GetGameObject().name + ")");
     if (onEnter) onEnter(other);
   }
-  void OnTriggerExit(Collider& other) override { log.Add(label + ".Exit(" + other.GetGameObject().name + ")"); }
+  void OnTriggerExit(Collider& other) override {
+    log.Add(label + ".Exit(" + other.GetGameObject().name + ")");
+  }
   void OnCollisionEnter(Collision& collision) override {
     log.Add(label + ".Collision(" + collision.collider->GetGameObject().name + ")");
     lastCollision = collision;

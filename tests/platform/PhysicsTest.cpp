@@ -213,6 +213,26 @@ TEST(Rigidbody, RestsOnAFloorWithTheChildColliderPlacementAndScale) {
   EXPECT_NEAR(car.GetTransform().Position().x, 0.0f, 1e-3f);
 }
 
+TEST(Rigidbody, TakesInShapeChangesAtTheNextStep) {
+  PhysicsScene s;
+  GameObject& car = s.Object("Car", {0, 0, 10});
+  s.Body(car).useGravity = false;
+  GameObject& shell = s.Object("Shell", {0, 0, 0}, &car);
+  BoxCollider& box = s.Box(shell);
+  auto distance = [&] { return s.world.Raycast({0, 0, 0}, {0, 0, 1})->distance; };
+  EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+  car.GetTransform().localScale = glm::vec3(2.0f);  // as when a car is re-sized on the belt
+  s.Steps(1);
+  EXPECT_NEAR(distance(), 9.0f, 1e-4f);
+  box.size = {1, 1, 3};
+  s.Steps(1);
+  EXPECT_NEAR(distance(), 7.0f, 1e-4f);
+  shell.GetTransform().localPosition = {0, 0, 1};
+  s.Steps(1);
+  EXPECT_NEAR(distance(), 9.0f, 1e-4f);
+  EXPECT_NEAR(car.GetTransform().Position().z, 10.0f, 1e-4f) << "the body's own place is kept";
+}
+
 TEST(PhysicsWorld, ReportsTheChildColliderHitByRayAndOverlap) {
   PhysicsScene s;
   GameObject& car = s.Object("Car", {0, 0, 10});
@@ -264,8 +284,20 @@ TEST(PhysicsWorld, RaycastHonoursDistanceTriggersLayersAndOrigin) {
   const Case cases[] = {
       {"beyond reach", {0, 0, 0}, 4.4f, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr, 0},
       {"just within reach", {0, 0, 0}, 4.6f, kDefaultRaycastLayers, QueryTriggers::Ignore, "Wall", 4.5f},
-      {"trigger seen when asked", {0, 0, 0}, 100, kDefaultRaycastLayers, QueryTriggers::Collide, "Volume", 1.5f},
-      {"ignore-rays layer skipped", {10, 0, 0}, 100, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr, 0},
+      {"trigger seen when asked",
+       {0, 0, 0},
+       100,
+       kDefaultRaycastLayers,
+       QueryTriggers::Collide,
+       "Volume",
+       1.5f},
+      {"ignore-rays layer skipped",
+       {10, 0, 0},
+       100,
+       kDefaultRaycastLayers,
+       QueryTriggers::Ignore,
+       nullptr,
+       0},
       {"ignore-rays layer in mask", {10, 0, 0}, 100, kAllLayers, QueryTriggers::Ignore, "Hidden", 4.5f},
       {"origin inside a collider", {0, 0, 5}, 100, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr, 0},
       {"layer not in mask", {0, 0, 0}, 100, LayerBit(5), QueryTriggers::Collide, nullptr, 0},
@@ -302,14 +334,12 @@ TEST(PhysicsWorld, OverlapSphereTestsEachShapeExactly) {
     bool touches;
   };
   const Case cases[] = {
-      {{1.2f, 0, 0}, 0.5f, true},      // reaches the corner at 0.707
-      {{1.2f, 0, 0}, 0.48f, false},    // falls short of it
+      {{1.2f, 0, 0}, 0.5f, true},        // reaches the corner at 0.707
+      {{1.2f, 0, 0}, 0.48f, false},      // falls short of it
       {{0.75f, 0, 0.75f}, 0.1f, false},  // beyond the face at distance 0.5 along the diagonal
-      {{11.9f, 0, 0}, 0.91f, true},
-      {{11.9f, 0, 0}, 0.89f, false},
-      {{21.4f, 0, 0}, 0.41f, true},    // past the end cap
-      {{21.4f, 0, 0}, 0.39f, false},
-      {{20.0f, 1.0f, 0}, 0.51f, true},  // over the middle
+      {{11.9f, 0, 0}, 0.91f, true},     {{11.9f, 0, 0}, 0.89f, false},
+      {{21.4f, 0, 0}, 0.41f, true},                                       // past the end cap
+      {{21.4f, 0, 0}, 0.39f, false},    {{20.0f, 1.0f, 0}, 0.51f, true},  // over the middle
       {{20.0f, 1.0f, 0}, 0.49f, false},
   };
   for (const Case& c : cases) {
@@ -328,10 +358,12 @@ TEST(PhysicsWorld, OverlapSphereFiltersTriggersAndLayers) {
   GameObject& hidden = s.Object("Hidden", {0, 0, 0});
   hidden.layer = kIgnoreRaycastLayer;
   BoxCollider& hiddenBox = s.Box(hidden);
-  EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, 1.0f), UnorderedElementsAre(&solidBox, &volumeBox, &hiddenBox));
+  EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, 1.0f),
+              UnorderedElementsAre(&solidBox, &volumeBox, &hiddenBox));
   EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, 1.0f, kAllLayers, QueryTriggers::Ignore),
               UnorderedElementsAre(&solidBox, &hiddenBox));
-  EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, 1.0f, kDefaultRaycastLayers), UnorderedElementsAre(&solidBox, &volumeBox));
+  EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, 1.0f, kDefaultRaycastLayers),
+              UnorderedElementsAre(&solidBox, &volumeBox));
   EXPECT_THAT(s.world.OverlapSphere({0, 0, 0}, -1.0f), IsEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/BoxCollider.h"
 #include "platform/Engine.h"
@@ -20,6 +21,7 @@ namespace {
 
 using test::TestEngine;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 
 constexpr float kStep = Time::kDefaultFixedStep;
 constexpr float kRadius = 0.35f;
@@ -45,8 +47,10 @@ struct CarScene {
     GameObject& chassis = scene.CreateObject("Chassis", car);
     chassis.GetTransform().localPosition = {0, 0.7f, 0};
     chassis.AddComponent<BoxCollider>().size = {1.6f, 0.5f, 3.0f};
-    const glm::vec3 mounts[4] = {
-        {-0.8f, kMountHeight, kAxleZ}, {0.8f, kMountHeight, kAxleZ}, {-0.8f, kMountHeight, -kAxleZ}, {0.8f, kMountHeight, -kAxleZ}};
+    const glm::vec3 mounts[4] = {{-0.8f, kMountHeight, kAxleZ},
+                                 {0.8f, kMountHeight, kAxleZ},
+                                 {-0.8f, kMountHeight, -kAxleZ},
+                                 {0.8f, kMountHeight, -kAxleZ}};
     for (int i = 0; i < 4; ++i) {
       GameObject& w = scene.CreateObject("Wheel" + std::to_string(i), car);
       w.GetTransform().localPosition = mounts[i];
@@ -59,7 +63,8 @@ struct CarScene {
   }
   void Steps(int n) { t.Step(n, kStep); }
   void Motor(float torque, bool front, bool rear) {
-    for (int i = 0; i < 4; ++i) wheels[static_cast<size_t>(i)]->motorTorque = (i < 2 ? front : rear) ? torque : 0.0f;
+    for (int i = 0; i < 4; ++i)
+      wheels[static_cast<size_t>(i)]->motorTorque = (i < 2 ? front : rear) ? torque : 0.0f;
   }
   void Steer(float degrees) { wheels[0]->steerAngle = wheels[1]->steerAngle = degrees; }
   glm::vec3 Position() const { return car->GetTransform().Position(); }
@@ -140,7 +145,8 @@ TEST(WheelCollider, TurnsTheCarTowardsTheSteerAngle) {
     // The axle is untouched by the spin: compare it with the car's right axis.
     glm::vec3 wheelRight = rotation * glm::vec3(1, 0, 0);
     glm::vec3 carRight = s.car->GetTransform().Right();
-    float relative = glm::degrees(std::atan2(glm::cross(carRight, wheelRight).y, glm::dot(carRight, wheelRight)));
+    float relative =
+        glm::degrees(std::atan2(glm::cross(carRight, wheelRight).y, glm::dot(carRight, wheelRight)));
     EXPECT_NEAR(relative, degrees, 1.0f) << "the pose includes the steer";
   }
 }
@@ -186,6 +192,24 @@ TEST(WheelCollider, CountsAsASphereForQueries) {
   EXPECT_EQ(hit->collider, s.wheels[1 + 2]);
   EXPECT_EQ(hit->rigidbody, s.body);
   EXPECT_NEAR(hit->distance, 5.0f - kRadius, 1e-3f);
+}
+
+// Counts trigger entries by the entering collider's object name.
+class EntryCounter : public Component {
+ public:
+  std::vector<std::string> entered;
+  void OnTriggerEnter(Collider& other) override { entered.push_back(other.GetGameObject().name); }
+};
+
+TEST(WheelCollider, StaysOutOfTriggerVolumes) {
+  CarScene s;
+  GameObject& volume = s.t.scene().CreateObject("Volume");
+  auto& box = volume.AddComponent<BoxCollider>();
+  box.size = glm::vec3(10.0f);
+  box.isTrigger = true;
+  auto& counter = volume.AddComponent<EntryCounter>();
+  s.Steps(1);
+  EXPECT_THAT(counter.entered, ElementsAre("Chassis"));
 }
 
 TEST(WheelCollider, DoesNothingWithoutABody) {

@@ -293,5 +293,17 @@ TEST_F(SaveManagerTest, AbsentTypeRestoresTheFirstModel) {
   EXPECT_EQ(launch.Cars(0)[0]->GetCarData(), &catalogue.red);
 }
 
+TEST_F(SaveManagerTest, DamagedHugeCountIsCappedAndLoggedInsteadOfStallingTheStart) {
+  profile->SetInt("LastCarsAmount_Treadmill0", 2147483647);
+  profile->SetInt("CarState0childOfTreadmill0type", 1);
+  profile->SetString("CarState0childOfTreadmill0position", "4_0_0");
+  profile->SetString("CarState0childOfTreadmill0rotation", "0_0_0");
+  LogCapture log;
+  Launch launch(*profile, catalogue);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "restoring at most 20000"));
+  ASSERT_EQ(launch.Cars(0).size(), 1u);
+  EXPECT_EQ(launch.Cars(0)[0]->GetCarData(), &catalogue.blue);
+}
+
 }  // namespace
 }  // namespace bd
