@@ -21,8 +21,8 @@ void BombThrower::Update() {
 
   // Only scene colliders are cast against, so a press on a UI panel reaches the world behind it.
   const Ray ray = mainCamera->ScreenPointToRay(input.PointerPosition());
-  const auto hit = PhysicsWorld::Of(engine).Raycast(ray.origin, ray.direction, kRayLength, kDefaultRaycastLayers,
-                                                    QueryTriggers::Ignore);
+  const auto hit = PhysicsWorld::Of(engine).Raycast(ray.origin, ray.direction, kRayLength,
+                                                    kDefaultRaycastLayers, QueryTriggers::Ignore);
   if (!hit || hit->distance <= kMinHitDistance) return;
 
   BlastAt(engine, hit->point, kBlastRadius, pushForce);

@@ -44,7 +44,8 @@ void CoinEffectsManager::PlayEffectAt(const glm::vec3& worldPos) {
     if (!effect.ActiveInHierarchy()) continue;
     auto* control = effect.GetComponent<ParticleControl>();
     ParticleSystem* system = control != nullptr ? control->EffectSystem() : nullptr;
-    assert(system != nullptr && "CoinEffectsManager: an effect object lacks a ParticleControl or a ParticleSystem");
+    assert(system != nullptr &&
+           "CoinEffectsManager: an effect object lacks a ParticleControl or a ParticleSystem");
     if (system == nullptr || system->IsAlive()) continue;
     control->PlayControlledParticles(glm::vec2(screen.x, screen.y), *targetUIElement, kCoinsPerEffect);
     return;

@@ -65,7 +65,9 @@ Routine ParticleControl::Run(ParticleSystem& system, Ref<RectTransform> target) 
 
   // One start point per coin alive now, matched to coins by their place in the system's list.
   std::vector<glm::vec2> startPoints;
-  for (const Particle& coin : system.GetParticles()) startPoints.push_back(Flat(coin.position));
+  for (const Particle& coin : system.GetParticles()) startPoints.push_back(Flat(system.ToWorld(coin)));
+  // Steering works in pixels; a system kept in its own space gets its coins back in that space.
+  const bool local = system.simulationSpace == ParticleSimulationSpace::Local;
 
   // `system` sits on this object, and destroying the object ends the routine first.
   while (system.IsPlaying()) {
@@ -74,15 +76,16 @@ Routine ParticleControl::Run(ParticleSystem& system, Ref<RectTransform> target) 
     std::vector<Particle> coins = system.GetParticles();
     for (size_t k = 0; k < coins.size(); ++k) {
       Particle& coin = coins[k];
-      const glm::vec2 before = Flat(coin.position);
+      const glm::vec2 before = Flat(system.ToWorld(coin));
       // A coin emitted after steering began starts from where it was first seen.
       if (k >= startPoints.size()) startPoints.push_back(before);
       const float span = glm::length(targetAt - startPoints[k]);
       const float step = pTime > 0.0f ? span / pTime * dt : std::numeric_limits<float>::infinity();
       const glm::vec2 moved = MoveTowards(before, targetAt, step);
-      coin.position = glm::vec3(moved, 0.0f);
+      const glm::vec3 placed(moved, 0.0f);
+      coin.position = local ? GetTransform().InverseTransformPoint(placed) : placed;
       if (glm::length(targetAt - before) < kArrivalDistance) {
-        
+        coin.color = glm::vec4(0.0f);
         if (coinSound && !fountainSoundPlayed) {
           coinSound->Play();
           fountainSoundPlayed = true;

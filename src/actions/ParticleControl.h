@@ -14,9 +14,10 @@ namespace bd {
 
 class ParticleSystem;
 
-/// One coin effect: sits beside a particle system that simulates in world space, where world
-/// units are screen pixels. A run releases the coins at a screen point and, a second later,
-/// steers every live coin in a straight line to a UI element for about one second.
+/// One coin effect: sits beside a particle system whose world units are screen pixels (it
+/// should simulate in world space, so released coins stay put when the effect moves on). A run releases the
+/// coins at a screen point and, a second later, steers every live coin in a straight line to a UI element for
+/// about one second.
 class ParticleControl : public Component {
  public:
   /// Seconds from the start of a run to the start of steering.

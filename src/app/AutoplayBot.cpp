@@ -28,7 +28,8 @@ void AutoplayBot::Feed(Engine& engine) {
     glm::vec3 position = car->GetTransform().Position();
     if (position.y < -1.0f) continue;  // already falling
     glm::vec3 screen = camera->WorldToScreenPoint(position + glm::vec3(0.0f, 0.3f, 0.0f));
-    if (screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x > viewport.x || screen.y > viewport.y)
+    if (screen.z <= 0.0f || screen.x < 0.0f || screen.y < 0.0f || screen.x > viewport.x ||
+        screen.y > viewport.y)
       continue;
     ++visible;
     if (best == nullptr || position.z > best->GetTransform().Position().z) {

@@ -20,9 +20,9 @@ struct CommandLine {
   std::optional<std::string> culture;
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> tuning;
-  std::vector<Grant> grants;                 // preference values written before the scene loads
+  std::vector<Grant> grants;                   // preference values written before the scene loads
   std::optional<std::filesystem::path> input;  // scripted taps
-  bool autoplay = false;                     // a bot taps the cars
+  bool autoplay = false;                       // a bot taps the cars
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error

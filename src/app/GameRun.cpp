@@ -18,13 +18,13 @@
 #include "app/WorldHash.h"
 #include "boot/MainScene.h"
 #include "core/LevelManager.h"
-#include "world/CarSpawner.h"
-#include "world/CarsEarningsManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ProfilePaths.h"
+#include "world/CarSpawner.h"
+#include "world/CarsEarningsManager.h"
 
 #ifndef BELTDROP_ASSET_DIR
 #define BELTDROP_ASSET_DIR "assets"
@@ -116,7 +116,8 @@ int RunGame(const CommandLine& options) {
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
   Engine engine(std::move(services));
-  Log::Info("GAME: profile {}, seed {}", profileDir.string(), options.seed ? std::to_string(*options.seed) : "random");
+  Log::Info("GAME: profile {}, seed {}", profileDir.string(),
+            options.seed ? std::to_string(*options.seed) : "random");
 
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
@@ -139,7 +140,8 @@ int RunGame(const CommandLine& options) {
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     if (bot) bot->Feed(engine);
     engine.RunFrame(kFrameSeconds);
-    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    frameMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
     ++report.frames;
   }
   if (quitSignal) Log::Info("GAME: quit signal received");

@@ -19,9 +19,9 @@ struct RunReport {
   int taps = 0;
   std::vector<int> carsOnBelts;  // cars on each treadmill at the end
   int64_t carsSpawned = 0;
-  int64_t carsFallen = 0;        // cars paid out
+  int64_t carsFallen = 0;  // cars paid out
   int64_t coinsPaidOut = 0;
-  std::string stateHash;         // positions and velocities of every body, hashed
+  std::string stateHash;  // positions and velocities of every body, hashed
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;
 };

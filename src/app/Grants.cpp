@@ -58,7 +58,8 @@ void ApplyGrants(const std::vector<Grant>& grants, PreferenceStore& prefs) {
         break;
       }
       case Grant::Type::Float:
-        prefs.SetFloat(grant.key, static_cast<float>(*NumberText::ParseFloat(grant.value, Culture::Invariant())));
+        prefs.SetFloat(grant.key,
+                       static_cast<float>(*NumberText::ParseFloat(grant.value, Culture::Invariant())));
         break;
       case Grant::Type::Text:
         prefs.SetString(grant.key, grant.value);

@@ -29,7 +29,8 @@ std::expected<InputScript, std::string> InputScript::Parse(std::string_view text
     auto seconds = NumberText::ParseFloat(parts[0], invariant);
     auto x = NumberText::ParseFloat(parts[2], invariant);
     auto y = NumberText::ParseFloat(parts[3], invariant);
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0) return fail("the time must be seconds, 0 or more");
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0)
+      return fail("the time must be seconds, 0 or more");
     if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return fail("the position must be two numbers");
     if (*seconds < last) return fail("events must come in time order");
     last = *seconds;

@@ -30,7 +30,8 @@ MeshRenderer& AddMesh(Scene& scene, GameObject& parent, const char* name, MeshKi
 }
 
 // Seats one wheel at a corner of the body; its visual is the wheel's first child.
-WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::vec3 position, const CarBuild& build) {
+WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::vec3 position,
+                        const CarBuild& build) {
   GameObject& object = scene.CreateObject(name, &car);
   object.GetTransform().localPosition = position;
   auto& wheel = object.AddComponent<WheelCollider>();
@@ -44,7 +45,8 @@ WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::ve
 
 }  // namespace
 
-void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData, const CarBuild& build) {
+void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData,
+                         const CarBuild& build) {
   const CarData* data = &carData;  // a catalogue asset: lives as long as the engine
   glm::vec4 paint(model.color, 1.0f);
   glm::vec4 glass(0.75f + 0.25f * model.color, 1.0f);
@@ -87,8 +89,8 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     auto& text = scene.CreateObject("Coins", &label).AddComponent<WorldText>();
     text.color = glm::vec4(1.0f, 0.92f, 0.3f, 1.0f);
     text.size = 0.6f;
-    AddMesh(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(-0.9f, 0.0f, 0.0f), glm::vec3(0.45f, 0.08f, 0.45f),
-            glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
+    AddMesh(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(-0.9f, 0.0f, 0.0f),
+            glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
     auto& earnings = car.AddComponent<CarEarnings>();
     earnings.earningsRenderingParent = &label;
     earnings.coinsAccumulatedText = &text;

@@ -26,6 +26,7 @@ struct CarBuild {
 
 /// Registers the object template of `model` (its `carTemplate` name): a wheeled body with a
 /// cabin, four wheels that turn and a coin label above it, painted in the model's colour.
-void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData, const CarBuild& build);
+void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData,
+                         const CarBuild& build);
 
 }  // namespace bd

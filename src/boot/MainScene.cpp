@@ -21,8 +21,8 @@
 namespace bd {
 namespace {
 
-RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 anchoredPosition,
-                       glm::vec2 sizeDelta) {
+RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
   auto& rect = object.AddComponent<RectTransform>();
   rect.anchorMin = anchorMin;
   rect.anchorMax = anchorMax;
@@ -97,7 +97,8 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   LevelManagerUI& levelBar = BuildLevelBar(scene, canvasObject, events);
   // The coin counter the coin effects fly to; the game screen fills it in.
   GameObject& counter = scene.CreateObject("CoinCounter", &canvasObject);
-  RectTransform& counterRect = AddRect(counter, {0.0f, 1.0f}, {0.0f, 1.0f}, {200.0f, -90.0f}, {320.0f, 100.0f});
+  RectTransform& counterRect =
+      AddRect(counter, {0.0f, 1.0f}, {0.0f, 1.0f}, {200.0f, -90.0f}, {320.0f, 100.0f});
   counter.AddComponent<Text>().fontSize = 56;
 
   GameObject& managers = scene.CreateObject("Managers");

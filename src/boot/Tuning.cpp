@@ -82,7 +82,9 @@ class Reader {
     return value->get<std::string>();
   }
 
-  static std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+  static std::string Join(const std::string& path, const char* key) {
+    return path.empty() ? key : path + "." + key;
+  }
 
  private:
   static std::string RangeText(double min, double max, bool minExclusive) {
@@ -155,8 +157,8 @@ CarModelTuning ReadCar(Reader& reader, const json& car, const std::string& path)
   return model;
 }
 
-glm::vec2 Pair(Reader& reader, const json& object, const std::string& path, const char* key, glm::vec2 fallback,
-               float min, float max) {
+glm::vec2 Pair(Reader& reader, const json& object, const std::string& path, const char* key,
+               glm::vec2 fallback, float min, float max) {
   const json* value = reader.Field(object, path, key);
   if (value == nullptr) return fallback;
   if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() || !(*value)[1].is_number()) {
@@ -165,7 +167,8 @@ glm::vec2 Pair(Reader& reader, const json& object, const std::string& path, cons
   }
   glm::vec2 pair((*value)[0].get<float>(), (*value)[1].get<float>());
   if (!std::isfinite(pair.x) || !std::isfinite(pair.y) || pair.x < min || pair.y > max || pair.x > pair.y) {
-    reader.Fail(Reader::Join(path, key), "must be [min, max] within " + std::to_string(min) + " to " + std::to_string(max));
+    reader.Fail(Reader::Join(path, key),
+                "must be [min, max] within " + std::to_string(min) + " to " + std::to_string(max));
     return fallback;
   }
   return pair;
@@ -177,14 +180,17 @@ WorldTuning ReadWorld(Reader& reader, const json& world) {
   t.treadmillSpacing = reader.Float(world, at, "treadmillSpacing", t.treadmillSpacing, true, 1.0f, 1000.0f);
   t.beltLength = reader.Float(world, at, "beltLength", t.beltLength, true, 4.0f, 1000.0f);
   t.beltWidth = reader.Float(world, at, "beltWidth", t.beltWidth, true, 1.0f, 1000.0f);
-  if (!reader.Failed() && t.beltWidth >= t.treadmillSpacing) reader.Fail("world.beltWidth", "must be below treadmillSpacing");
+  if (!reader.Failed() && t.beltWidth >= t.treadmillSpacing)
+    reader.Fail("world.beltWidth", "must be below treadmillSpacing");
   t.spawnPoints = reader.Int(world, at, "spawnPoints", t.spawnPoints, true, 1, 16);
   t.beltStartSpeed = reader.Float(world, at, "beltStartSpeed", t.beltStartSpeed, true, 0.0f, 10000.0f);
   t.beltTextureScroll = reader.Float(world, at, "beltTextureScroll", t.beltTextureScroll, true, 0.0f, 100.0f);
-  t.earningsFrequency = reader.Float(world, at, "earningsFrequency", t.earningsFrequency, true, 0.0f, 3600.0f, true);
+  t.earningsFrequency =
+      reader.Float(world, at, "earningsFrequency", t.earningsFrequency, true, 0.0f, 3600.0f, true);
   t.pushForce = reader.Float(world, at, "pushForce", t.pushForce, true, 0.0f, 1.0e7f);
   t.coinEffects = reader.Int(world, at, "coinEffects", t.coinEffects, true, 1, 64);
-  t.coinFlightSeconds = reader.Float(world, at, "coinFlightSeconds", t.coinFlightSeconds, true, 0.0f, 60.0f, true);
+  t.coinFlightSeconds =
+      reader.Float(world, at, "coinFlightSeconds", t.coinFlightSeconds, true, 0.0f, 60.0f, true);
   if (const json* car = reader.Field(world, at, "car")) {
     const std::string c = "world.car";
     CarBuild& b = t.car;
@@ -211,7 +217,8 @@ WorldTuning ReadWorld(Reader& reader, const json& world) {
       else
         b.useVelocityBasedSteering = flag->get<bool>();
     }
-    b.minMaxPerlinFrequency = Pair(reader, *car, c, "minMaxPerlinFrequency", b.minMaxPerlinFrequency, 0.0f, 100.0f);
+    b.minMaxPerlinFrequency =
+        Pair(reader, *car, c, "minMaxPerlinFrequency", b.minMaxPerlinFrequency, 0.0f, 100.0f);
     b.minMaxPerlinOffset = Pair(reader, *car, c, "minMaxPerlinOffset", b.minMaxPerlinOffset, -1.0e6f, 1.0e6f);
     b.steerHelpForce = reader.Float(*car, c, "steerHelpForce", b.steerHelpForce, true, 0.0f, 1.0e6f);
     b.bumpForce = reader.Float(*car, c, "bumpForce", b.bumpForce, true, 0.0f, 1000.0f);
@@ -230,8 +237,10 @@ TreadmillTuning ReadTreadmill(Reader& reader, const json& entry, const std::stri
     } else {
       for (size_t i = 0; i < names->size() && !reader.Failed(); ++i) {
         std::string name = (*names)[i].is_string() ? (*names)[i].get<std::string>() : std::string();
-        bool known = std::any_of(cars.begin(), cars.end(), [&](const CarModelTuning& car) { return car.name == name; });
-        if (!known) reader.Fail(at + "[" + std::to_string(i) + "]", "\"" + name + "\" is not a model of cars");
+        bool known = std::any_of(cars.begin(), cars.end(),
+                                 [&](const CarModelTuning& car) { return car.name == name; });
+        if (!known)
+          reader.Fail(at + "[" + std::to_string(i) + "]", "\"" + name + "\" is not a model of cars");
         treadmill.cars.push_back(name);
       }
     }
@@ -300,13 +309,14 @@ std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
   }
   if (const json* world = reader.Field(root, "", "world"); world != nullptr && !reader.Failed())
     tuning.world = ReadWorld(reader, *world);
-  if (const json* treadmills = reader.Field(root, "", "treadmills"); treadmills != nullptr && !reader.Failed()) {
+  if (const json* treadmills = reader.Field(root, "", "treadmills");
+      treadmills != nullptr && !reader.Failed()) {
     if (!treadmills->is_array() || treadmills->size() != kTreadmillCount) {
       reader.Fail("treadmills", "must list exactly " + std::to_string(kTreadmillCount) + " treadmills");
     } else {
       for (size_t t = 0; t < treadmills->size() && !reader.Failed(); ++t)
-        tuning.treadmills.push_back(ReadTreadmill(reader, (*treadmills)[t], "treadmills[" + std::to_string(t) + "]",
-                                                  tuning.cars));
+        tuning.treadmills.push_back(
+            ReadTreadmill(reader, (*treadmills)[t], "treadmills[" + std::to_string(t) + "]", tuning.cars));
     }
   }
   if (reader.Failed()) return std::unexpected(reader.Error());

@@ -37,8 +37,8 @@ struct TreadmillTuning {
 
 /// The treadmill world: its geometry, the earnings tick, the tap and the coin effects.
 struct WorldTuning {
-  float treadmillSpacing = 14.0f;   // world X between belt centres
-  float beltLength = 36.0f;         // along Z; cars drop off the +Z end
+  float treadmillSpacing = 14.0f;  // world X between belt centres
+  float beltLength = 36.0f;        // along Z; cars drop off the +Z end
   float beltWidth = 7.0f;
   int spawnPoints = 3;              // per belt, across its far end
   float beltStartSpeed = 14.0f;     // drive speed before any belt level applies

@@ -29,8 +29,8 @@ constexpr float kBeltThickness = 1.0f;
 constexpr float kRailHeight = 1.2f;
 constexpr const char* kDeathVolumeTag = "DeathVolume";
 
-GameObject& StaticBox(Scene& scene, GameObject* parent, const std::string& name, glm::vec3 position, glm::vec3 size,
-                      glm::vec4 color, bool visible = true) {
+GameObject& StaticBox(Scene& scene, GameObject* parent, const std::string& name, glm::vec3 position,
+                      glm::vec3 size, glm::vec4 color, bool visible = true) {
   GameObject& object = scene.CreateObject(name, parent);
   object.GetTransform().localPosition = position;
   object.AddComponent<BoxCollider>().size = size;
@@ -74,9 +74,10 @@ GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, 
 
   GameObject& points = scene.CreateObject("SpawnPoints", &belt);
   for (int p = 0; p < world.spawnPoints; ++p) {
-    float across = world.spawnPoints == 1 ? 0.0f
-                                          : (static_cast<float>(p) / static_cast<float>(world.spawnPoints - 1) - 0.5f) *
-                                                (world.beltWidth - 2.5f);
+    float across = world.spawnPoints == 1
+                       ? 0.0f
+                       : (static_cast<float>(p) / static_cast<float>(world.spawnPoints - 1) - 0.5f) *
+                             (world.beltWidth - 2.5f);
     GameObject& point = scene.CreateObject("SpawnPoint" + std::to_string(p), &points);
     point.GetTransform().localPosition = glm::vec3(across, 1.0f, -halfLength + 3.0f);
   }
@@ -84,8 +85,8 @@ GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, 
   return belt;
 }
 
-void BuildUpgradeButton(Scene& scene, GameObject& canvas, const TreadmillTuning& treadmill, ConveyorScript& belt,
-                        int index) {
+void BuildUpgradeButton(Scene& scene, GameObject& canvas, const TreadmillTuning& treadmill,
+                        ConveyorScript& belt, int index) {
   // The belt's upgrade widget; the shop's bottom panel takes it in later.
   GameObject& widget = scene.CreateObject("TreadmillUpgrade" + std::to_string(index), &canvas);
   auto& rect = widget.AddComponent<RectTransform>();
@@ -132,10 +133,12 @@ void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coi
 
 }  // namespace
 
-float TreadmillX(const WorldTuning& world, int index) { return world.treadmillSpacing * static_cast<float>(index); }
+float TreadmillX(const WorldTuning& world, int index) {
+  return world.treadmillSpacing * static_cast<float>(index);
+}
 
-World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue, const GameEvents& events,
-                 RectTransform& coinCounter, GameObject& canvas) {
+World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue,
+                 const GameEvents& events, RectTransform& coinCounter, GameObject& canvas) {
   const WorldTuning& world = tuning.world;
   World built;
   const float halfLength = world.beltLength * 0.5f;
@@ -155,7 +158,8 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
       spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
     built.carsParents.push_back(&parent);
-    BuildUpgradeButton(scene, canvas, tuning.treadmills[static_cast<size_t>(t)], *belt.GetComponent<ConveyorScript>(), t);
+    BuildUpgradeButton(scene, canvas, tuning.treadmills[static_cast<size_t>(t)],
+                       *belt.GetComponent<ConveyorScript>(), t);
   }
 
   // One catch volume under every belt and far past the drop, since blasted cars fly; the
@@ -164,12 +168,14 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
   float catchLength = world.beltLength + 120.0f;
   GameObject& catchVolume = scene.CreateObject("DeathVolume");
   catchVolume.tag = kDeathVolumeTag;
-  catchVolume.GetTransform().localPosition = glm::vec3(span * 0.5f, -6.0f, catchLength * 0.5f - halfLength - 10.0f);
+  catchVolume.GetTransform().localPosition =
+      glm::vec3(span * 0.5f, -6.0f, catchLength * 0.5f - halfLength - 10.0f);
   auto& catchBox = catchVolume.AddComponent<BoxCollider>();
   catchBox.isTrigger = true;
   catchBox.size = glm::vec3(span + world.treadmillSpacing * 4.0f, 6.0f, catchLength);
   StaticBox(scene, nullptr, "Floor", {span * 0.5f, -9.5f, catchLength * 0.5f - halfLength - 10.0f},
-            {span + world.treadmillSpacing * 6.0f, 1.0f, catchLength + 20.0f}, glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
+            {span + world.treadmillSpacing * 6.0f, 1.0f, catchLength + 20.0f},
+            glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
 
   // Behind the drop of treadmill 0, looking up the belt as a phone held upright would.
   GameObject& camera = scene.CreateObject("MainCamera");
@@ -210,14 +216,15 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
   GameObject& wiring = scene.CreateObject("WorldEventListeners");
   std::vector<EventResponse> resize;
   for (GameObject* parent : built.carsParents)
-    resize.push_back(Respond<CarSpawner>(parent->GetComponent<CarSpawner>(), &CarSpawner::CarSizePurchasedCallback));
+    resize.push_back(
+        Respond<CarSpawner>(parent->GetComponent<CarSpawner>(), &CarSpawner::CarSizePurchasedCallback));
   wiring.AddComponent<GameEventListener>(events.carSizePurchasedEvent, std::move(resize));
-  wiring.AddComponent<GameEventListener>(
-      events.coinsPowerupClickedEvent,
-      std::vector<EventResponse>{Respond<CarsEarningsManager>(&earnings, &CarsEarningsManager::ActivateCoinsPowerup)});
-  wiring.AddComponent<GameEventListener>(
-      events.coinsPowerupEndedEvent,
-      std::vector<EventResponse>{Respond<CarsEarningsManager>(&earnings, &CarsEarningsManager::EndCoinsPowerup)});
+  wiring.AddComponent<GameEventListener>(events.coinsPowerupClickedEvent,
+                                         std::vector<EventResponse>{Respond<CarsEarningsManager>(
+                                             &earnings, &CarsEarningsManager::ActivateCoinsPowerup)});
+  wiring.AddComponent<GameEventListener>(events.coinsPowerupEndedEvent,
+                                         std::vector<EventResponse>{Respond<CarsEarningsManager>(
+                                             &earnings, &CarsEarningsManager::EndCoinsPowerup)});
   return built;
 }
 

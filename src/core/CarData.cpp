@@ -34,12 +34,14 @@ float CarData::GetSpawningRate(int32_t level) const {
 }
 
 int32_t CarData::GetCarSizePrice(int32_t sizeLevel) const {
-  assert(sizeLevel >= 0 && static_cast<size_t>(sizeLevel) < sizeSettings.size() && "CarData: size level out of range");
+  assert(sizeLevel >= 0 && static_cast<size_t>(sizeLevel) < sizeSettings.size() &&
+         "CarData: size level out of range");
   return sizeSettings[static_cast<size_t>(sizeLevel)].sizePrice;
 }
 
 float CarData::GetCarSize(int32_t sizeLevel, Random& random) const {
-  assert(sizeLevel >= 0 && static_cast<size_t>(sizeLevel) < sizeSettings.size() && "CarData: size level out of range");
+  assert(sizeLevel >= 0 && static_cast<size_t>(sizeLevel) < sizeSettings.size() &&
+         "CarData: size level out of range");
   float roll = random.Range(0.0f, 1.0f);
   if (sizeLevel == 0 || roll <= 0.5f) return sizeSettings[0].size;
   int32_t pick = random.Range(1, sizeLevel + 1);

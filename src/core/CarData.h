@@ -36,8 +36,8 @@ class CarData : public Object {
   float priceGrowthRate = 1.0f;
   int32_t baseEarnings = 0;
   float earningsMultiplier = 1.0f;
-  glm::vec2 minMaxSpawnRate{1.0f, 1.0f};  // x: seconds at maxLevelsForSpawning, y: at level 0
-  int32_t maxLevelsForSpawning = 1;       // also the model's highest level; at least 1
+  glm::vec2 minMaxSpawnRate{1.0f, 1.0f};   // x: seconds at maxLevelsForSpawning, y: at level 0
+  int32_t maxLevelsForSpawning = 1;        // also the model's highest level; at least 1
   std::vector<SizeSettings> sizeSettings;  // index = size level
   std::string carUiSprite;                 // picture on the car card
   std::string carTemplate;                 // object pool template of the spawned car

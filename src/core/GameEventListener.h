@@ -41,11 +41,11 @@ EventResponse Respond(Ref<T> target, void (T::*method)()) {
 /// A response that passes the record, which must be of type A: a raise with another record
 /// is a wiring error.
 template <class T, class A>
-  requires std::derived_from<A, EventArgs>
-EventResponse Respond(Ref<T> target, void (T::*method)(const A&)) {
+requires std::derived_from<A, EventArgs> EventResponse Respond(Ref<T> target, void (T::*method)(const A&)) {
   return [target, method](const EventArgs* args) {
     const A* typed = dynamic_cast<const A*>(args);
-    assert(typed != nullptr && "GameEventListener: the event was raised without the record this answer reads");
+    assert(typed != nullptr &&
+           "GameEventListener: the event was raised without the record this answer reads");
     if (T* t = target.Get(); t != nullptr && typed != nullptr) (t->*method)(*typed);
   };
 }

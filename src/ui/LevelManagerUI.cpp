@@ -53,7 +53,11 @@ void LevelManagerUI::LevelUpButtonClickedCallback() {
 
 void LevelManagerUI::StartPulse(const glm::vec3& target) {
   GameObject& button = levelUpButton->GetGameObject();
-  GetEngine().Tweens().Scale(button, target, kPulseSeconds).SetLoops(LoopType::Yoyo, -1).SetId(button.InstanceId());
+  GetEngine()
+      .Tweens()
+      .Scale(button, target, kPulseSeconds)
+      .SetLoops(LoopType::Yoyo, -1)
+      .SetId(button.InstanceId());
 }
 
 void LevelManagerUI::CancelPulse() {

@@ -128,7 +128,8 @@ struct BlastScene {
 
   int BlastSounds() {
     const auto& played = engine->Audio().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [](const PlayedSound& s) { return s.clip == "e1"; }));
+    return static_cast<int>(
+        std::count_if(played.begin(), played.end(), [](const PlayedSound& s) { return s.clip == "e1"; }));
   }
   int MediumImpacts() {
     const auto& fired = engine->Haptics().Fired();
@@ -234,11 +235,13 @@ TEST(BombThrower, TurnsEachShovedCarItsOwnRandomWayAboutTheVerticalAxis) {
 
     // The draws the blast will make, one per car collider in the physics' own order.
     std::vector<Collider*> order = PhysicsWorld::Of(s.engine.engine()).OverlapSphere(point, 2.0f);
-    std::erase_if(order, [](Collider* c) { return c->GetGameObject().GetComponent<BlastTarget>() == nullptr; });
+    std::erase_if(order,
+                  [](Collider* c) { return c->GetGameObject().GetComponent<BlastTarget>() == nullptr; });
     ASSERT_EQ(order.size(), 2u);
     Random upcoming = s.engine->GetRandom();
     std::vector<float> expectedSign;
-    for (size_t i = 0; i < order.size(); ++i) expectedSign.push_back(upcoming.Range(-1.0f, 1.0f) >= 0.0f ? 1 : -1);
+    for (size_t i = 0; i < order.size(); ++i)
+      expectedSign.push_back(upcoming.Range(-1.0f, 1.0f) >= 0.0f ? 1 : -1);
 
     s.TapAt(point);
 
@@ -259,7 +262,8 @@ TEST(BombThrower, TurnsEachShovedCarItsOwnRandomWayAboutTheVerticalAxis) {
 TEST(BombThrower, ShovesSoundsAndVibratesOncePerColliderInsideTheSphere) {
   BlastScene s;
   // Body and two wheels, all within reach of the point.
-  Rigidbody& car = s.AddCar({0.0f, 2.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}, {-0.6f, -1.1f, 0.0f}, {0.6f, -1.1f, 0.0f}});
+  Rigidbody& car =
+      s.AddCar({0.0f, 2.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}, {-0.6f, -1.1f, 0.0f}, {0.6f, -1.1f, 0.0f}});
   s.engine.Step();
 
   s.TapAt({0.0f, 0.0f, 1.5f});

@@ -28,6 +28,7 @@ struct EffectSetup {
   int effects = 5;
   float coinLifetime = 5.0f;  // seconds each coin lives; an effect is busy that long
   float pTime = 0.5f;
+  ParticleSimulationSpace space = ParticleSimulationSpace::World;
 };
 
 // A main camera 10 units behind the world origin, a canvas with the coin counter near its
@@ -56,7 +57,7 @@ struct CoinScene {
       for (int i = 0; i < setup.effects; ++i) {
         GameObject& effect = scene.CreateObject("Effect" + std::to_string(i), &parent);
         auto& system = effect.AddComponent<ParticleSystem>();
-        system.simulationSpace = ParticleSimulationSpace::World;
+        system.simulationSpace = setup.space;
         system.screenSpace = true;
         system.duration = 0.1f;
         system.startSpeed = 0.0f;
@@ -90,10 +91,12 @@ struct CoinScene {
 
   int Played(const std::string& clip) {
     const auto& played = engine->Audio().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&](const PlayedSound& s) { return s.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(played.begin(), played.end(), [&](const PlayedSound& s) { return s.clip == clip; }));
   }
   int BusyEffects() const {
-    return static_cast<int>(std::count_if(systems.begin(), systems.end(), [](ParticleSystem* p) { return p->IsAlive(); }));
+    return static_cast<int>(
+        std::count_if(systems.begin(), systems.end(), [](ParticleSystem* p) { return p->IsAlive(); }));
   }
 
   TestEngine engine;
@@ -296,6 +299,22 @@ TEST(CoinEffectsManager, LeavesTheCoinShortWhenTheFlightTakesLongerThanTheSteeri
 
   f.s.StepTo(began + 5.1);
   EXPECT_FALSE(f.system().IsAlive());
+}
+
+TEST(CoinEffectsManager, LandsTheCoinOnTheCounterInEitherSimulationSpace) {
+  for (ParticleSimulationSpace space : {ParticleSimulationSpace::World, ParticleSimulationSpace::Local}) {
+    SCOPED_TRACE(space == ParticleSimulationSpace::World ? "world" : "local");
+    CoinScene s(0, EffectSetup{.effects = 1, .coinLifetime = 5.0f, .pTime = 0.5f, .space = space});
+
+    s.StepTo(1.0);
+    s.Fall({2.0f, -1.0f, 0.0f});
+    s.StepTo(2.8);
+
+    ParticleSystem& system = *s.systems[0];
+    ASSERT_EQ(system.ParticleCount(), 1);
+    ExpectNear(glm::vec2(system.ToWorld(system.GetParticles()[0])), kCounterPixels, 1e-3f);
+    EXPECT_EQ(system.GetParticles()[0].color, glm::vec4(0.0f));
+  }
 }
 
 TEST(CoinEffectsManager, StillPlaysSilentlyWithSoundsOff) {

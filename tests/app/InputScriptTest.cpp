@@ -78,7 +78,8 @@ TEST(Grants, ValuesTakeTheTypeTheyLookLikeUnlessForced) {
 
 TEST(Grants, AreWrittenWithTheirTypes) {
   auto prefs = PreferenceStore::CreateInMemory();
-  ApplyGrants({*ParseGrant("CarLevelBuggy=3"), *ParseGrant("ProgressionPercent=0.25"), *ParseGrant("Coins=text:5000")},
+  ApplyGrants({*ParseGrant("CarLevelBuggy=3"), *ParseGrant("ProgressionPercent=0.25"),
+               *ParseGrant("Coins=text:5000")},
               *prefs);
   EXPECT_EQ(prefs->GetInt("CarLevelBuggy"), 3);
   EXPECT_FLOAT_EQ(prefs->GetFloat("ProgressionPercent"), 0.25f);

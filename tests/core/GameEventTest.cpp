@@ -44,7 +44,8 @@ TEST_F(GameEventTest, LatestRegisteredListenerAnswersFirst) {
 TEST_F(GameEventTest, ListenerDeactivatingItselfWhileAnsweringLetsEveryOtherAnswerOnce) {
   AddListener("A");
   GameEventListener* selfRemoving = nullptr;
-  selfRemoving = &AddListener("B", {[&](const EventArgs*) { selfRemoving->GetGameObject().SetActive(false); }});
+  selfRemoving =
+      &AddListener("B", {[&](const EventArgs*) { selfRemoving->GetGameObject().SetActive(false); }});
   AddListener("C");
   event.RaiseEvent();
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"C", "B", "A"}));
@@ -84,8 +85,8 @@ TEST_F(GameEventTest, RaiseWithoutRecordPassesNullAndRecordIsPassedThrough) {
 
 TEST_F(GameEventTest, ListenerRegisteredDuringRaiseDoesNotAnswerIt) {
   AddListener("A", {[&](const EventArgs*) {
-                  if (recorder.calls.size() == 1) AddListener("Late");
-                }});
+                if (recorder.calls.size() == 1) AddListener("Late");
+              }});
   event.RaiseEvent();
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"A"}));
   recorder.calls.clear();
@@ -116,8 +117,9 @@ TEST_F(GameEventTest, RespondBindsPlainAndTypedAnswersAndSkipsDestroyedTargets) 
   GameObject& object = test.scene().CreateObject("Answerer");
   Answerer& answerer = object.AddComponent<Answerer>();
   GameObject& wiring = test.scene().CreateObject("Wiring");
-  wiring.AddComponent<GameEventListener>(&event, std::vector<EventResponse>{Respond<Answerer>(&answerer, &Answerer::Plain),
-                                                                            Respond<Answerer>(&answerer, &Answerer::Typed)});
+  wiring.AddComponent<GameEventListener>(
+      &event, std::vector<EventResponse>{Respond<Answerer>(&answerer, &Answerer::Plain),
+                                         Respond<Answerer>(&answerer, &Answerer::Typed)});
   TypeArgs<int32_t> args(4);
   event.RaiseEvent(&args);
   EXPECT_EQ(answerer.plain, 1);

@@ -19,7 +19,9 @@ class FakeBar : public LevelBarView {
     float fill;
   };
   std::vector<Shown> shown;
-  void UpdateUI(int32_t level, float progressionPercent) override { shown.push_back({level, progressionPercent}); }
+  void UpdateUI(int32_t level, float progressionPercent) override {
+    shown.push_back({level, progressionPercent});
+  }
 };
 
 struct Launch {

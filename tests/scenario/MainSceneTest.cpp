@@ -69,7 +69,8 @@ TEST(MainScene, PurchasesFillTheBarAndTheLevelUpPressRaisesTheLevel) {
   auto profile = PreferenceStore::CreateInMemory();
   Launch game(*profile);
   MoneyManager::instance->IncreaseCoins(1'000'000);
-  const int purchasesToFill = static_cast<int>(std::ceil(1.0f / game.tuning.percentIncreasePerCarPurchased - 1e-4f));
+  const int purchasesToFill =
+      static_cast<int>(std::ceil(1.0f / game.tuning.percentIncreasePerCarPurchased - 1e-4f));
   for (int i = 0; i < purchasesToFill; ++i) game.BuyCarLevel(0);
   game.Frames(20);
   Button& levelUp = *game.Bar().levelUpButton;
@@ -99,8 +100,10 @@ TEST(MainScene, ProgressSurvivesARestart) {
   }
   Launch again(*profile);
   EXPECT_EQ(MoneyManager::instance->GetCoins(), coinsBefore);
-  EXPECT_NEAR(LevelManager::instance->progressionPercent, 2 * again.tuning.percentIncreasePerCarPurchased, 1e-6);
-  EXPECT_EQ(LevelManager::instance->highestVehiclePrice, BigAmount(again.engine->GetAssets().Find<CarData>("Car/Buggy")->GetCarUpgradePrice(2)));
+  EXPECT_NEAR(LevelManager::instance->progressionPercent, 2 * again.tuning.percentIncreasePerCarPurchased,
+              1e-6);
+  EXPECT_EQ(LevelManager::instance->highestVehiclePrice,
+            BigAmount(again.engine->GetAssets().Find<CarData>("Car/Buggy")->GetCarUpgradePrice(2)));
 }
 
 TEST(MainScene, SameSeedGivesTheSameRun) {

@@ -15,8 +15,8 @@
 namespace bd {
 namespace {
 
-nlohmann::json PlayHeadless(const std::filesystem::path& profile, const std::filesystem::path& report, double seconds,
-                   std::vector<std::string> grants, bool autoplay) {
+nlohmann::json PlayHeadless(const std::filesystem::path& profile, const std::filesystem::path& report,
+                            double seconds, std::vector<std::string> grants, bool autoplay) {
   CommandLine options;
   options.headless = true;
   options.seconds = seconds;
@@ -43,7 +43,8 @@ TEST(WorldRun, AutoplayFromAFreshProfileSpawnsBlastsAndPaysAndTheCarsComeBack) {
   EXPECT_GT(report["coinsPaidOut"].get<int64_t>(), 0);
   int onBelt0 = report["carsOnBelts"][0].get<int>();
   EXPECT_GT(onBelt0, 0);
-  for (int t = 1; t < 5; ++t) EXPECT_EQ(report["carsOnBelts"][t], 0) << "treadmill " << t << " is still locked";
+  for (int t = 1; t < 5; ++t)
+    EXPECT_EQ(report["carsOnBelts"][t], 0) << "treadmill " << t << " is still locked";
   const int64_t coins = std::stoll(report["coins"].get<std::string>());
   EXPECT_EQ(coins, 100 + report["coinsPaidOut"].get<int64_t>());
 

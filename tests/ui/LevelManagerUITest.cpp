@@ -15,8 +15,8 @@ class LevelManagerUITest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < 5; ++i)
-      clips.push_back(&test->GetAssets().GetOrCreate<AudioClip>("clip" + std::to_string(i), "clip" + std::to_string(i),
-                                                                 std::vector<float>(4410, 0.1f), 44100));
+      clips.push_back(&test->GetAssets().GetOrCreate<AudioClip>(
+          "clip" + std::to_string(i), "clip" + std::to_string(i), std::vector<float>(4410, 0.1f), 44100));
     test.Build([&](Scene& scene) {
       GameObject& sound = scene.CreateObject("Sound");
       auto& manager = sound.AddComponent<SoundManager>();

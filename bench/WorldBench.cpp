@@ -1,0 +1,373 @@
+// Cost of the treadmill world as the player runs it, each beside a yardstick:
+//  - one full frame (fixed steps with physics, trigger events and every game component) of
+//    the real Main scene with N cars on the five belts, at 60 frames per simulated second;
+//  - the same bodies, shapes and wheels stepped directly on Bullet with no game code;
+//  - saving 1,000 cars to a profile file on disk and restoring them from it.
+//
+// The belts hold N cars for the whole measurement by keeping the spawners idle (a fresh
+// profile owns no model, so nothing is added) and timing a bounded run after a short settle;
+// the counters say how many cars were still on the belts at its end.
+//
+// A belt of the shipped length (36 x 7) takes only about thirty cars side by side, so the
+// scene is built with every shipped value except the belt length, which grows until N / 5
+// cars stand on each belt in the game's three spawn lanes, one row every 3.6 units. Every
+// car then stands on its own four wheels on a belt, as on a busy belt in the game, and the
+// cost per car stays comparable from N to N and with the yardstick.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "boot/MainScene.h"
+#include "boot/Tuning.h"
+#include "platform/BulletReferenceScene.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Transform.h"
+#include "world/CarSpawner.h"
+#include "world/SaveManager.h"
+
+namespace bd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kFixedStep = 0.02f;
+constexpr int kSettleFrames = 30;     // half a second for the suspensions to take the load
+constexpr int kMeasuredFrames = 240;  // four seconds of play
+constexpr int kLanes = 3;             // the game's spawn lanes across a belt
+constexpr float kRowPitch = 3.6f;     // a car is 3 long: 0.6 between bumpers
+constexpr float kBeltEndRoom = 4.0f;  // free belt before the first and after the last row
+constexpr float kWheelDrop = 0.5f;    // mount 0.05 up, 0.2 of suspension, 0.35 of radius
+const glm::vec3 kFacingMinusZ{0.0f, 180.0f, 0.0f};
+
+std::filesystem::path AssetDir() {
+#ifdef BELTDROP_ASSET_DIR
+  return BELTDROP_ASSET_DIR;
+#else
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+#endif
+}
+
+// The shipped tuning; an unreadable file ends the benchmark with its message.
+std::expected<Tuning, std::string> ShippedTuning() { return LoadTuning(AssetDir() / "tuning.json"); }
+
+int CarsPerBelt(int cars) { return cars / kTreadmillCount; }
+
+int RowsPerBelt(int cars) { return (CarsPerBelt(cars) + kLanes - 1) / kLanes; }
+
+// The belt length that holds the rows with room at both ends, never shorter than shipped.
+float BeltLengthFor(const WorldTuning& world, int cars) {
+  return std::max(world.beltLength, static_cast<float>(RowsPerBelt(cars)) * kRowPitch + 2.0f * kBeltEndRoom);
+}
+
+// Car origins (the bottom of the body) of belt `belt`, wheels just touching its surface.
+std::vector<glm::vec3> GridOnBelt(const WorldTuning& world, int belt, int cars) {
+  const float beltX = world.treadmillSpacing * static_cast<float>(belt);
+  const float across = world.beltWidth - 2.5f;  // as the spawn points are spread
+  const float firstRow = -static_cast<float>(RowsPerBelt(cars) - 1) * kRowPitch * 0.5f;
+  std::vector<glm::vec3> positions;
+  for (int i = 0; i < CarsPerBelt(cars); ++i) {
+    const int lane = i % kLanes, row = i / kLanes;
+    const float x = beltX + (static_cast<float>(lane) / (kLanes - 1) - 0.5f) * across;
+    positions.emplace_back(x, kWheelDrop + 0.02f, firstRow + static_cast<float>(row) * kRowPitch);
+  }
+  return positions;
+}
+
+// Milliseconds at fraction `q` (0..1) of the sorted samples.
+double Quantile(std::vector<double> samples, double q) {
+  if (samples.empty()) return 0.0;
+  std::sort(samples.begin(), samples.end());
+  const auto index = static_cast<size_t>(std::ceil(q * static_cast<double>(samples.size()))) - 1;
+  return samples[std::min(index, samples.size() - 1)];
+}
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void ReportFrames(benchmark::State& state, const std::vector<double>& frameMs) {
+  state.counters["median_ms"] = Quantile(frameMs, 0.5);
+  state.counters["p99_ms"] = Quantile(frameMs, 0.99);
+}
+
+// One launch of the game: the Main scene built from `tuning` on `prefs`, its first frame run.
+struct GameRun {
+  std::unique_ptr<Engine> engine;
+  Scene* scene = nullptr;
+
+  GameRun(const Tuning& tuning, std::unique_ptr<PreferenceStore> prefs, bool restoreAtStart = true) {
+    EngineServices services;
+    services.prefs = std::move(prefs);
+    services.seed = 7;
+    engine = std::make_unique<Engine>(std::move(services));
+    RegisterGameScenes(*engine, tuning);
+    engine->Scenes().Load(kMainSceneName);
+    scene = engine->ActiveScene();
+    if (!restoreAtStart) scene->FindFirst<SaveManager>()->SetEnabled(false);
+    engine->RunFrame(kFrameSeconds);
+  }
+
+  CarSpawner& Spawner(int belt) const {
+    return *scene->Find("CarsParent" + std::to_string(belt))->GetComponent<CarSpawner>();
+  }
+
+  // Each belt's first model (the one a new player buys first) in a grid over the belt.
+  void FillBelts(const WorldTuning& world, int cars) const {
+    for (int belt = 0; belt < kTreadmillCount; ++belt) {
+      CarSpawner& spawner = Spawner(belt);
+      for (const glm::vec3& position : GridOnBelt(world, belt, cars))
+        spawner.SpawnCar(*spawner.carDatas.front(), position, kFacingMinusZ);
+    }
+  }
+
+  // Cars under the spawners still above the belts' surface (fallen ones go back to the pool).
+  int CarsOnBelts() const {
+    int count = 0;
+    for (int belt = 0; belt < kTreadmillCount; ++belt) {
+      Transform& cars = Spawner(belt).GetTransform();
+      for (int i = 0; i < cars.ChildCount(); ++i)
+        if (cars.GetChild(i).Position().y > -0.5f) ++count;
+    }
+    return count;
+  }
+
+  void Frames(int count) const {
+    for (int i = 0; i < count; ++i) engine->RunFrame(kFrameSeconds);
+  }
+};
+
+Tuning TuningFor(benchmark::State& state, int cars) {
+  auto tuning = ShippedTuning();
+  if (!tuning) {
+    state.SkipWithError(tuning.error().c_str());
+    return {};
+  }
+  tuning->world.beltLength = BeltLengthFor(tuning->world, cars);
+  return *tuning;
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+  const int cars = static_cast<int>(state.range(0));
+  Tuning tuning = TuningFor(state, cars);
+  if (state.skipped()) return;
+  GameRun game(tuning, PreferenceStore::CreateInMemory());
+  game.FillBelts(tuning.world, cars);
+  game.Frames(kSettleFrames);
+  const int carsBefore = game.CarsOnBelts();
+
+  std::vector<double> frameMs;
+  frameMs.reserve(kMeasuredFrames);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    game.engine->RunFrame(kFrameSeconds);
+    const double ms = MillisecondsSince(start);
+    frameMs.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  ReportFrames(state, frameMs);
+  state.counters["cars_start"] = carsBefore;
+  state.counters["cars_end"] = game.CarsOnBelts();
+  state.counters["belt_m"] = tuning.world.beltLength;
+}
+BENCHMARK(BM_WorldFrame)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The game's car as plain Bullet bodies: its one body box (centre of mass at the box's
+// centre, as the engine puts it) and its four wheels with the wheel collider's defaults.
+ReferenceCar GameCarOnBullet(const CarBuild& build) {
+  ReferenceCar car;
+  const glm::vec3 size = build.bodySize;
+  car.chassisCenter = glm::vec3(0.0f);
+  car.chassisSize = size;
+  // The yardstick's cars have a second box; a 10 cm cube inside the body leaves the shape
+  // as the game's single box.
+  car.cabinCenter = glm::vec3(0.0f);
+  car.cabinSize = glm::vec3(0.1f);
+  const float x = size.x * 0.5f, z = size.z * 0.34f, y = 0.05f - size.y * 0.5f;
+  car.wheelMounts = {glm::vec3{-x, y, z}, glm::vec3{x, y, z}, glm::vec3{-x, y, -z}, glm::vec3{x, y, -z}};
+  car.wheelRadius = build.wheelRadius;
+  car.suspensionDistance = 0.2f;
+  car.suspensionStiffness = 20.0f;
+  car.suspensionDamping = 2.3f;
+  car.friction = 1.5f;
+  car.mass = build.mass;
+  return car;
+}
+
+// Steps a Bullet scene the way the engine's frame loop does: 0.02 s steps as they come due.
+class FixedStepper {
+ public:
+  explicit FixedStepper(BulletReferenceScene& scene) : scene(scene) {}
+  void Frame() {
+    accumulator += kFrameSeconds;
+    while (accumulator >= kFixedStep) {
+      accumulator -= kFixedStep;
+      scene.Step(kFixedStep);
+    }
+  }
+
+ private:
+  BulletReferenceScene& scene;
+  double accumulator = 0.0;
+};
+
+void BM_BulletBaselineFrame(benchmark::State& state) {
+  const int cars = static_cast<int>(state.range(0));
+  Tuning tuning = TuningFor(state, cars);
+  if (state.skipped()) return;
+  const WorldTuning& world = tuning.world;
+  const ReferenceCar car = GameCarOnBullet(world.car);
+  std::vector<glm::vec3> positions;
+  std::vector<ReferenceBox> belts;
+  for (int belt = 0; belt < kTreadmillCount; ++belt) {
+    for (const glm::vec3& origin : GridOnBelt(world, belt, cars))
+      positions.push_back(origin + glm::vec3(0.0f, world.car.bodySize.y * 0.5f, 0.0f));
+    belts.push_back({{world.treadmillSpacing * static_cast<float>(belt), -0.5f, 0.0f},
+                     {world.beltWidth, 1.0f, world.beltLength}});
+  }
+  BulletReferenceScene scene(car, positions, belts);
+  FixedStepper stepper(scene);
+  for (int i = 0; i < kSettleFrames; ++i) stepper.Frame();
+
+  std::vector<double> frameMs;
+  frameMs.reserve(kMeasuredFrames);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    stepper.Frame();
+    const double ms = MillisecondsSince(start);
+    frameMs.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  ReportFrames(state, frameMs);
+  int onBelts = 0;
+  for (size_t i = 0; i < positions.size(); ++i)
+    if (scene.CarPosition(i).y > 0.0f) ++onBelts;
+  state.counters["cars_end"] = onBelts;
+}
+BENCHMARK(BM_BulletBaselineFrame)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A profile folder on disk for the store benchmarks, removed with everything in it.
+class DiskFolder {
+ public:
+  DiskFolder() {
+    std::filesystem::path base = std::filesystem::exists("/var/tmp") ? std::filesystem::path("/var/tmp")
+                                                                      : std::filesystem::temp_directory_path();
+    path = base / ("beltdrop-worldbench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    // The game logs to a file in its profile folder; so does the benchmark, keeping the
+    // console free for the figures.
+    Log::Open(path / "bench.log", false);
+  }
+  ~DiskFolder() {
+    Log::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  DiskFolder(const DiskFolder&) = delete;
+  DiskFolder& operator=(const DiskFolder&) = delete;
+
+  std::filesystem::path path;
+};
+
+constexpr int kSavedCars = 1000;
+
+void BM_SaveCars(benchmark::State& state) {
+  Tuning tuning = TuningFor(state, kSavedCars);
+  if (state.skipped()) return;
+  DiskFolder folder;
+  GameRun game(tuning, PreferenceStore::Open(folder.path / "profile.db"));
+  game.FillBelts(tuning.world, kSavedCars);
+  game.Frames(kSettleFrames);
+  auto& saving = *game.scene->FindFirst<SaveManager>();
+  PreferenceStore& prefs = game.engine->Prefs();
+
+  std::vector<double> writeMs, commitMs;
+  for (auto _ : state) {
+    game.engine->RunFrame(kFrameSeconds);  // the cars move on between saves
+    const auto start = Clock::now();
+    saving.SaveCurrentState();
+    writeMs.push_back(MillisecondsSince(start));
+    const auto commitStart = Clock::now();
+    prefs.Commit();  // as a pause does: on disk before the app may be killed
+    commitMs.push_back(MillisecondsSince(commitStart));
+    state.SetIterationTime((writeMs.back() + commitMs.back()) / 1000.0);
+  }
+  state.counters["median_ms"] = Quantile([&] {
+    std::vector<double> total;
+    for (size_t i = 0; i < writeMs.size(); ++i) total.push_back(writeMs[i] + commitMs[i]);
+    return total;
+  }(), 0.5);
+  state.counters["write_ms"] = Quantile(writeMs, 0.5);
+  state.counters["commit_ms"] = Quantile(commitMs, 0.5);
+  state.counters["cars"] = game.CarsOnBelts();
+}
+BENCHMARK(BM_SaveCars)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RestoreCars(benchmark::State& state) {
+  Tuning tuning = TuningFor(state, kSavedCars);
+  if (state.skipped()) return;
+  DiskFolder folder;
+  const std::filesystem::path file = folder.path / "profile.db";
+  {
+    GameRun game(tuning, PreferenceStore::Open(file));
+    game.FillBelts(tuning.world, kSavedCars);
+    game.Frames(kSettleFrames);
+    game.engine->Quit();  // saves and commits, as closing the game does
+  }
+
+  std::vector<double> restoreMs, nextFrameMs;
+  int restored = 0;
+  for (auto _ : state) {
+    // A new launch on the saved profile, with the restore held back to time it alone.
+    state.PauseTiming();
+    auto game = std::make_unique<GameRun>(tuning, PreferenceStore::Open(file), false);
+    auto& saving = *game->scene->FindFirst<SaveManager>();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    saving.LoadLastState();
+    restoreMs.push_back(MillisecondsSince(start));
+    state.SetIterationTime(restoreMs.back() / 1000.0);
+    state.PauseTiming();
+    const auto frameStart = Clock::now();
+    game->engine->RunFrame(kFrameSeconds);  // the restored bodies join the physics world
+    nextFrameMs.push_back(MillisecondsSince(frameStart));
+    restored = game->CarsOnBelts();
+    game.reset();
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = Quantile(restoreMs, 0.5);
+  state.counters["next_frame_ms"] = Quantile(nextFrameMs, 0.5);
+  state.counters["cars"] = restored;
+}
+BENCHMARK(BM_RestoreCars)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bd
