@@ -164,7 +164,7 @@ Tuning TuningFor(benchmark::State& state, int cars) {
 void BM_WorldFrame(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Tuning tuning = TuningFor(state, cars);
-  if (state.skipped()) return;
+  if (state.error_occurred()) return;
   GameRun game(tuning, PreferenceStore::CreateInMemory());
   game.FillBelts(tuning.world, cars);
   game.Frames(kSettleFrames);
@@ -235,7 +235,7 @@ class FixedStepper {
 void BM_BulletBaselineFrame(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Tuning tuning = TuningFor(state, cars);
-  if (state.skipped()) return;
+  if (state.error_occurred()) return;
   const WorldTuning& world = tuning.world;
   const ReferenceCar car = GameCarOnBullet(world.car);
   std::vector<glm::vec3> positions;
@@ -301,7 +301,7 @@ constexpr int kSavedCars = 1000;
 
 void BM_SaveCars(benchmark::State& state) {
   Tuning tuning = TuningFor(state, kSavedCars);
-  if (state.skipped()) return;
+  if (state.error_occurred()) return;
   DiskFolder folder;
   GameRun game(tuning, PreferenceStore::Open(folder.path / "profile.db"));
   game.FillBelts(tuning.world, kSavedCars);
@@ -333,7 +333,7 @@ BENCHMARK(BM_SaveCars)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_RestoreCars(benchmark::State& state) {
   Tuning tuning = TuningFor(state, kSavedCars);
-  if (state.skipped()) return;
+  if (state.error_occurred()) return;
   DiskFolder folder;
   const std::filesystem::path file = folder.path / "profile.db";
   {

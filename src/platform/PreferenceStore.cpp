@@ -8,31 +8,15 @@ namespace bd {
 namespace {
 
 /// The store for tests and for sessions without a usable file: a commit only forgets the marks.
-class MemoryPreferenceStore final : public PreferenceStore {
+class MemoryPreferenceStore final : public CachedPreferenceStore {
  public:
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    return cache.GetInt(key, defaultValue);
-  }
-  float GetFloat(std::string_view key, float defaultValue) const override {
-    return cache.GetFloat(key, defaultValue);
-  }
-  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
-    return cache.GetString(key, defaultValue);
-  }
-  void SetInt(std::string_view key, int32_t value) override { cache.SetInt(key, value); }
-  void SetFloat(std::string_view key, float value) override { cache.SetFloat(key, value); }
-  void SetString(std::string_view key, std::string_view value) override { cache.SetString(key, value); }
-  bool HasKey(std::string_view key) const override { return cache.Has(key); }
-  void DeleteKey(std::string_view key) override { cache.Delete(key); }
   bool Commit() override {
     cache.MarkCommitted();
     return true;
   }
-  size_t PendingCount() const override { return cache.PendingCount(); }
   const std::filesystem::path& File() const override { return file; }
 
  private:
-  PreferenceCache cache;
   std::filesystem::path file;
 };
 

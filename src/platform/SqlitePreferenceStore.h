@@ -78,22 +78,9 @@ class PreferenceCache {
   std::vector<Map::value_type*> pending;
 };
 
-/// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
-/// in write-ahead-log mode. Commits do not checkpoint or sync: a background thread with its own
-/// connection checkpoints the log once it grows past `StoreOptions::checkpointPages`, then
-/// rewinds it; a commit waits only when it meets that rewind's one-page write.
-class SqlitePreferenceStore final : public PreferenceStore {
+/// A store whose values live in a `PreferenceCache`; subclasses decide what a commit writes.
+class CachedPreferenceStore : public PreferenceStore {
  public:
-  /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
-  static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file,
-                                                     const StoreOptions& options);
-  /// Runs SQLite's full integrity check on an existing `file`; the error says what is wrong.
-  static std::expected<void, std::string> CheckFile(const std::filesystem::path& file);
-
-  ~SqlitePreferenceStore() override;
-  SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
-  SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
-
   int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
     return cache.GetInt(key, defaultValue);
   }
@@ -108,8 +95,29 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void SetString(std::string_view key, std::string_view value) override { cache.SetString(key, value); }
   bool HasKey(std::string_view key) const override { return cache.Has(key); }
   void DeleteKey(std::string_view key) override { cache.Delete(key); }
-  bool Commit() override;
   size_t PendingCount() const override { return cache.PendingCount(); }
+
+ protected:
+  PreferenceCache cache;
+};
+
+/// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
+/// in write-ahead-log mode. Commits do not checkpoint or sync: a background thread with its own
+/// connection checkpoints the log once it grows past `StoreOptions::checkpointPages`, then
+/// rewinds it; a commit waits only when it meets that rewind's one-page write.
+class SqlitePreferenceStore final : public CachedPreferenceStore {
+ public:
+  /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
+  static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file,
+                                                     const StoreOptions& options);
+  /// Runs SQLite's full integrity check on an existing `file`; the error says what is wrong.
+  static std::expected<void, std::string> CheckFile(const std::filesystem::path& file);
+
+  ~SqlitePreferenceStore() override;
+  SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+  SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+  bool Commit() override;
   const std::filesystem::path& File() const override { return file; }
 
  private:
@@ -134,7 +142,6 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
   std::filesystem::path file;
   StoreOptions options;
-  PreferenceCache cache;
   Mode mode = Mode::MemoryOnly;
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
