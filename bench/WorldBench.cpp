@@ -109,6 +109,7 @@ void ReportFrames(benchmark::State& state, const std::vector<double>& frameMs) {
 struct GameRun {
   std::unique_ptr<Engine> engine;
   Scene* scene = nullptr;
+  SaveManager* saving = nullptr;
 
   GameRun(const Tuning& tuning, std::unique_ptr<PreferenceStore> prefs, bool restoreAtStart = true) {
     EngineServices services;
@@ -118,7 +119,8 @@ struct GameRun {
     RegisterGameScenes(*engine, tuning);
     engine->Scenes().Load(kMainSceneName);
     scene = engine->ActiveScene();
-    if (!restoreAtStart) scene->FindFirst<SaveManager>()->SetEnabled(false);
+    saving = scene->FindFirst<SaveManager>();
+    if (!restoreAtStart) saving->SetEnabled(false);
     engine->RunFrame(kFrameSeconds);
   }
 
@@ -306,7 +308,7 @@ void BM_SaveCars(benchmark::State& state) {
   GameRun game(tuning, PreferenceStore::Open(folder.path / "profile.db"));
   game.FillBelts(tuning.world, kSavedCars);
   game.Frames(kSettleFrames);
-  auto& saving = *game.scene->FindFirst<SaveManager>();
+  SaveManager& saving = *game.saving;
   PreferenceStore& prefs = game.engine->Prefs();
 
   std::vector<double> writeMs, commitMs;
@@ -349,10 +351,9 @@ void BM_RestoreCars(benchmark::State& state) {
     // A new launch on the saved profile, with the restore held back to time it alone.
     state.PauseTiming();
     auto game = std::make_unique<GameRun>(tuning, PreferenceStore::Open(file), false);
-    auto& saving = *game->scene->FindFirst<SaveManager>();
     state.ResumeTiming();
     const auto start = Clock::now();
-    saving.LoadLastState();
+    game->saving->LoadLastState();
     restoreMs.push_back(MillisecondsSince(start));
     state.SetIterationTime(restoreMs.back() / 1000.0);
     state.PauseTiming();

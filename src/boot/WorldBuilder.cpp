@@ -113,13 +113,15 @@ void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coi
   for (int i = 0; i < world.coinEffects; ++i) {
     GameObject& effect = scene.CreateObject("CoinEffect" + std::to_string(i), &parent);
     auto& particles = effect.AddComponent<ParticleSystem>();
+    // A coin at rest where the car fell: the steering alone flies it to the counter, so it
+    // lands exactly and counts as arrived.
     particles.screenSpace = true;
+    particles.simulationSpace = ParticleSimulationSpace::World;
     particles.startLifetime = 2.4f;
-    particles.startSpeed = FloatRange(120.0f, 220.0f);  // pixels per second: a little hop up
+    particles.startSpeed = 0.0f;
     particles.startSize = 70.0f;
     particles.startColor = glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
     particles.gravityModifier = 0.0f;
-    particles.coneAngle = 30.0f;
     auto& control = effect.AddComponent<ParticleControl>();
     control.pTime = world.coinFlightSeconds;
     auto& releaseSound = scene.CreateObject("Release", &effect).AddComponent<AudioSource>();

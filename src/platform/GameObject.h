@@ -55,14 +55,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components)
-      if (auto* found = dynamic_cast<T*>(c.get()); found != nullptr && found->IsAlive()) return found;
+      if (auto* found = dynamic_cast<T*>(c.get()); found != nullptr && c->IsAlive()) return found;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : components)
-      if (auto* match = dynamic_cast<T*>(c.get()); match != nullptr && match->IsAlive())
+      if (auto* match = dynamic_cast<T*>(c.get()); match != nullptr && c->IsAlive())
         found.push_back(match);
     return found;
   }

@@ -56,7 +56,7 @@ class Scene {
     std::vector<T*> found;
     for (Component* c : components)
       if (auto* match = dynamic_cast<T*>(c);
-          match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
+          match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
         found.push_back(match);
     return found;
   }
@@ -64,7 +64,7 @@ class Scene {
   T* FindFirst() const {
     for (Component* c : components)
       if (auto* match = dynamic_cast<T*>(c);
-          match != nullptr && match->IsAlive() && match->IsActiveAndEnabled())
+          match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
         return match;
     return nullptr;
   }

@@ -213,5 +213,17 @@ TEST_F(ParticleSystemTest, AdvancesInTheFrameLoopOnScaledTime) {
       << "an inactive system is frozen";
 }
 
+// The system's own "alive" (live particles or emitting) must not hide the component's
+// liveness from lookups: an idle effect is still found.
+TEST(ParticleSystemLookup, IdleSystemIsStillFoundOnItsObjectAndInTheScene) {
+  test::TestEngine t;
+  GameObject& object = t.scene().CreateObject("Effect");
+  auto& particles = object.AddComponent<ParticleSystem>();
+  ASSERT_FALSE(particles.IsAlive());
+  EXPECT_EQ(object.GetComponent<ParticleSystem>(), &particles);
+  EXPECT_EQ(object.GetComponents<ParticleSystem>().size(), 1u);
+  EXPECT_EQ(t.scene().FindFirst<ParticleSystem>(), &particles);
+}
+
 }  // namespace
 }  // namespace bd
