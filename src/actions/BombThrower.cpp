@@ -25,7 +25,8 @@ void BombThrower::Update() {
                                                     kDefaultRaycastLayers, QueryTriggers::Ignore);
   if (!hit || hit->distance <= kMinHitDistance) return;
 
-  BlastAt(engine, hit->point, kBlastRadius, pushForce);
+  ++blasts;
+  carCollidersShoved += BlastAt(engine, hit->point, kBlastRadius, pushForce);
 
   // The effect plays even when no car was within reach.
   assert(tapParticles && "BombThrower: tapParticles is not set");

@@ -26,6 +26,10 @@ class BombThrower : public Component {
   /// The tap effect, moved to each blast point and played there.
   Ref<ParticleSystem> tapParticles;
 
+  // Run statistics for reports: taps that set off a blast, and the car colliders they shoved.
+  int64_t blasts = 0;
+  int64_t carCollidersShoved = 0;
+
   void Start() override;
   /// Blasts at the point under a press that began this frame.
   void Update() override;

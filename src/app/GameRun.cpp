@@ -17,6 +17,7 @@
 #include "app/InputScript.h"
 #include "app/WorldHash.h"
 #include "boot/MainScene.h"
+#include "actions/BombThrower.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
@@ -76,6 +77,7 @@ std::string ReportToJson(const RunReport& report) {
   json["barFill"] = report.barFill;
   json["taps"] = report.taps;
   json["carsOnBelts"] = report.carsOnBelts;
+  json["blasts"] = report.blasts;
   json["carsSpawned"] = report.carsSpawned;
   json["carsFallen"] = report.carsFallen;
   json["coinsPaidOut"] = report.coinsPaidOut;
@@ -153,6 +155,7 @@ int RunGame(const CommandLine& options) {
       if (CarSpawner* spawner = parent != nullptr ? parent->GetComponent<CarSpawner>() : nullptr)
         report.carsSpawned += spawner->carsSpawned;
     }
+    if (BombThrower* thrower = scene->FindFirst<BombThrower>()) report.blasts = thrower->blasts;
     if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
       report.carsFallen = earnings->carsFallen;
       report.coinsPaidOut = earnings->coinsPaidOut;

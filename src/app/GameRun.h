@@ -18,6 +18,7 @@ struct RunReport {
   float barFill = 0.0f;
   int taps = 0;
   std::vector<int> carsOnBelts;  // cars on each treadmill at the end
+  int64_t blasts = 0;            // taps that hit the world and blasted
   int64_t carsSpawned = 0;
   int64_t carsFallen = 0;  // cars paid out
   int64_t coinsPaidOut = 0;

@@ -39,6 +39,7 @@ TEST(WorldRun, AutoplayFromAFreshProfileSpawnsBlastsAndPaysAndTheCarsComeBack) {
   ASSERT_FALSE(report.is_discarded());
   EXPECT_GT(report["carsSpawned"].get<int>(), 20);
   EXPECT_GT(report["taps"].get<int>(), 10);
+  EXPECT_GT(report["blasts"].get<int>(), 10);
   EXPECT_GT(report["carsFallen"].get<int>(), 5);
   EXPECT_GT(report["coinsPaidOut"].get<int64_t>(), 0);
   int onBelt0 = report["carsOnBelts"][0].get<int>();
