@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev libglm-dev
   libstb-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libbullet-dev
+  libgl1-mesa-dri libegl-mesa0 libegl1
 )
 
 missing=()

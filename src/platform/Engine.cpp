@@ -1,5 +1,7 @@
 #include "platform/Engine.h"
 
+#include "platform/Log.h"
+
 namespace bd {
 
 Engine::Engine(EngineServices services)
@@ -44,6 +46,9 @@ void Engine::RunFrame(float realSeconds) {
     tweens.Advance(scaled);
     scene->RunLateUpdate();
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
+    // A renderer takes its requests in Render; whatever is left has nobody to draw it.
+    for (const std::filesystem::path& file : TakeScreenshotRequestsInternal())
+      Log::Warning("RENDER: no renderer in this run; screenshot {} not taken", file.string());
     scene->FlushDestroyed();
   }
   scenes.ApplyPendingInternal();

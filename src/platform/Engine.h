@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,14 @@ class Engine {
     return nullptr;
   }
 
+  /// Asks for the next drawn frame to be saved as a PNG at `file`. Without a renderer the
+  /// request is dropped with a log line at the end of the frame.
+  void RequestScreenshot(std::filesystem::path file) { screenshotRequests.push_back(std::move(file)); }
+  /// Engine only (renderers): the screenshots asked for since the last call.
+  std::vector<std::filesystem::path> TakeScreenshotRequestsInternal() { return std::exchange(screenshotRequests, {}); }
+  /// Screenshots asked for and not yet taken.
+  size_t PendingScreenshots() const { return screenshotRequests.size(); }
+
   /// Runs one frame of `realSeconds` (capped at a third of a second).
   void RunFrame(float realSeconds);
 
@@ -93,6 +103,7 @@ class Engine {
   TweenManager tweens;
   std::vector<std::unique_ptr<EngineSystem>> systems;
   SceneManager scenes{*this};  // last: scenes unload before the services they use
+  std::vector<std::filesystem::path> screenshotRequests;
   double fixedAccumulator = 0.0;
   bool quit = false;
 };
