@@ -31,6 +31,7 @@
 #include "boot/Tuning.h"
 #include "platform/BulletReferenceScene.h"
 #include "platform/Engine.h"
+#include "platform/EngineSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -105,18 +106,39 @@ void ReportFrames(benchmark::State& state, const std::vector<double>& frameMs) {
   state.counters["p99_ms"] = Quantile(frameMs, 0.99);
 }
 
+// Times the engine's physics steps: one is added before the game's systems and notes the
+// start of each step, one after them and adds up its length.
+class PhysicsStopwatch final : public EngineSystem {
+ public:
+  PhysicsStopwatch(Clock::time_point& start, double* totalMs) : start(start), totalMs(totalMs) {}
+  void FixedStep(float /*step*/) override {
+    if (totalMs == nullptr)
+      start = Clock::now();
+    else
+      *totalMs += MillisecondsSince(start);
+  }
+
+ private:
+  Clock::time_point& start;
+  double* totalMs;  // null on the one that starts the watch
+};
+
 // One launch of the game: the Main scene built from `tuning` on `prefs`, its first frame run.
 struct GameRun {
   std::unique_ptr<Engine> engine;
   Scene* scene = nullptr;
   SaveManager* saving = nullptr;
+  Clock::time_point physicsStart;
+  double physicsMs = 0.0;  // physics steps since last cleared
 
   GameRun(const Tuning& tuning, std::unique_ptr<PreferenceStore> prefs, bool restoreAtStart = true) {
     EngineServices services;
     services.prefs = std::move(prefs);
     services.seed = 7;
     engine = std::make_unique<Engine>(std::move(services));
+    engine->AddSystem(std::make_unique<PhysicsStopwatch>(physicsStart, nullptr));
     RegisterGameScenes(*engine, tuning);
+    engine->AddSystem(std::make_unique<PhysicsStopwatch>(physicsStart, &physicsMs));
     engine->Scenes().Load(kMainSceneName);
     scene = engine->ActiveScene();
     saving = scene->FindFirst<SaveManager>();
@@ -148,6 +170,16 @@ struct GameRun {
     return count;
   }
 
+  // Median height of the car bodies' bottoms above the belts, to compare with the yardstick.
+  double RideHeight() const {
+    std::vector<double> heights;
+    for (int belt = 0; belt < kTreadmillCount; ++belt) {
+      Transform& cars = Spawner(belt).GetTransform();
+      for (int i = 0; i < cars.ChildCount(); ++i) heights.push_back(cars.GetChild(i).Position().y);
+    }
+    return Quantile(std::move(heights), 0.5);
+  }
+
   void Frames(int count) const {
     for (int i = 0; i < count; ++i) engine->RunFrame(kFrameSeconds);
   }
@@ -172,18 +204,23 @@ void BM_WorldFrame(benchmark::State& state) {
   game.Frames(kSettleFrames);
   const int carsBefore = game.CarsOnBelts();
 
-  std::vector<double> frameMs;
+  std::vector<double> frameMs, physicsMs;
   frameMs.reserve(kMeasuredFrames);
   for (auto _ : state) {
+    game.physicsMs = 0.0;
     const auto start = Clock::now();
     game.engine->RunFrame(kFrameSeconds);
     const double ms = MillisecondsSince(start);
     frameMs.push_back(ms);
+    physicsMs.push_back(game.physicsMs);
     state.SetIterationTime(ms / 1000.0);
   }
   ReportFrames(state, frameMs);
+  // Of the frame: the engine's physics (wheels, Bullet's step, triggers and their callbacks).
+  state.counters["physics_ms"] = Quantile(physicsMs, 0.5);
   state.counters["cars_start"] = carsBefore;
   state.counters["cars_end"] = game.CarsOnBelts();
+  state.counters["ride_m"] = game.RideHeight();
   state.counters["belt_m"] = tuning.world.beltLength;
 }
 BENCHMARK(BM_WorldFrame)
@@ -238,6 +275,7 @@ void BM_BulletBaselineFrame(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Tuning tuning = TuningFor(state, cars);
   if (state.error_occurred()) return;
+  const float shippedBeltLength = ShippedTuning().value_or(Tuning{}).world.beltLength;
   const WorldTuning& world = tuning.world;
   const ReferenceCar car = GameCarOnBullet(world.car);
   std::vector<glm::vec3> positions;
@@ -245,8 +283,15 @@ void BM_BulletBaselineFrame(benchmark::State& state) {
   for (int belt = 0; belt < kTreadmillCount; ++belt) {
     for (const glm::vec3& origin : GridOnBelt(world, belt, cars))
       positions.push_back(origin + glm::vec3(0.0f, world.car.bodySize.y * 0.5f, 0.0f));
-    belts.push_back({{world.treadmillSpacing * static_cast<float>(belt), -0.5f, 0.0f},
-                     {world.beltWidth, 1.0f, world.beltLength}});
+    // Bullet's own ray cast loses its grip on a box hundreds of units long (wheels start to
+    // miss it and cars sink onto their bodies), so a lengthened belt is laid as boxes of the
+    // shipped length end to end: the same surface for the wheels.
+    const int pieces = static_cast<int>(std::ceil(world.beltLength / shippedBeltLength - 1e-4f));
+    const float piece = world.beltLength / static_cast<float>(pieces);
+    for (int k = 0; k < pieces; ++k)
+      belts.push_back({{world.treadmillSpacing * static_cast<float>(belt), -0.5f,
+                        -world.beltLength * 0.5f + (static_cast<float>(k) + 0.5f) * piece},
+                       {world.beltWidth, 1.0f, piece}});
   }
   BulletReferenceScene scene(car, positions, belts);
   FixedStepper stepper(scene);
@@ -263,9 +308,14 @@ void BM_BulletBaselineFrame(benchmark::State& state) {
   }
   ReportFrames(state, frameMs);
   int onBelts = 0;
-  for (size_t i = 0; i < positions.size(); ++i)
-    if (scene.CarPosition(i).y > 0.0f) ++onBelts;
+  std::vector<double> heights;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const float bottom = scene.CarPosition(i).y - world.car.bodySize.y * 0.5f;
+    if (bottom > -0.5f) ++onBelts;
+    heights.push_back(bottom);
+  }
   state.counters["cars_end"] = onBelts;
+  state.counters["ride_m"] = Quantile(std::move(heights), 0.5);
 }
 BENCHMARK(BM_BulletBaselineFrame)
     ->Arg(250)
@@ -281,7 +331,7 @@ class DiskFolder {
  public:
   DiskFolder() {
     std::filesystem::path base = std::filesystem::exists("/var/tmp") ? std::filesystem::path("/var/tmp")
-                                                                      : std::filesystem::temp_directory_path();
+                                                                     : std::filesystem::temp_directory_path();
     path = base / ("beltdrop-worldbench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     // The game logs to a file in its profile folder; so does the benchmark, keeping the
@@ -322,11 +372,13 @@ void BM_SaveCars(benchmark::State& state) {
     commitMs.push_back(MillisecondsSince(commitStart));
     state.SetIterationTime((writeMs.back() + commitMs.back()) / 1000.0);
   }
-  state.counters["median_ms"] = Quantile([&] {
-    std::vector<double> total;
-    for (size_t i = 0; i < writeMs.size(); ++i) total.push_back(writeMs[i] + commitMs[i]);
-    return total;
-  }(), 0.5);
+  state.counters["median_ms"] = Quantile(
+      [&] {
+        std::vector<double> total;
+        for (size_t i = 0; i < writeMs.size(); ++i) total.push_back(writeMs[i] + commitMs[i]);
+        return total;
+      }(),
+      0.5);
   state.counters["write_ms"] = Quantile(writeMs, 0.5);
   state.counters["commit_ms"] = Quantile(commitMs, 0.5);
   state.counters["cars"] = game.CarsOnBelts();

@@ -1,20 +1,69 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 namespace bd {
+namespace {
+
+// The whole of `text` as a number of type T, or nothing (no sign, spaces or trailing text).
+template <class T>
+std::optional<T> WholeNumber(std::string_view text) {
+  T value{};
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::expected<glm::ivec2, std::string> ParseWindowSize(std::string_view text) {
+  const std::string bad =
+      fmt::format("--window: '{}' is not WIDTHxHEIGHT with each side {} to {} (for example 540x960)", text,
+                  CommandLine::kMinWindowSide, CommandLine::kMaxWindowSide);
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::unexpected(bad);
+  std::optional<int> width = WholeNumber<int>(text.substr(0, x));
+  std::optional<int> height = WholeNumber<int>(text.substr(x + 1));
+  if (!width || !height) return std::unexpected(bad);
+  for (int side : {*width, *height})
+    if (side < CommandLine::kMinWindowSide || side > CommandLine::kMaxWindowSide) return std::unexpected(bad);
+  return glm::ivec2(*width, *height);
+}
+
+std::expected<ScreenshotAt, std::string> ParseScreenshotAt(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos)
+    return std::unexpected(
+        fmt::format("--screenshot-at: '{}' is not SECONDS:PATH (for example 2.5:shot.png)", text));
+  std::optional<double> seconds = WholeNumber<double>(text.substr(0, colon));
+  if (!seconds || !std::isfinite(*seconds))
+    return std::unexpected(
+        fmt::format("--screenshot-at: '{}' does not start with a number of seconds", text));
+  const std::string_view file = text.substr(colon + 1);
+  if (file.empty()) return std::unexpected(fmt::format("--screenshot-at: '{}' names no file", text));
+  return ScreenshotAt{*seconds, std::filesystem::path(file)};
+}
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app{"Beltdrop: toy cars on five conveyor belts; tap them into the drop for their coins.",
                "beltdrop"};
   CommandLine options;
-  std::string profile, culture, report, tuning, input;
-  std::vector<std::string> grants;
+  std::string profile, culture, report, tuning, input, window;
+  std::vector<std::string> grants, screenshots;
   uint64_t seed = 0;
+  double seconds = 0.0;
 
-  app.add_flag("--headless", options.headless, "Run without a window, print a JSON report at the end");
-  app.add_option("--seconds", options.seconds, "Headless: simulated seconds to run (default 60)")
-      ->check(CLI::Range(0.0, 1.0e7));
+  app.add_flag("--headless", options.headless,
+               "Run without a window, print a JSON report at the end (also when there is no display)");
+  auto* secondsOption =
+      app.add_option("--seconds", seconds,
+                     "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)")
+          ->check(CLI::Range(0.0, 1.0e7));
   auto* seedOption = app.add_option("--seed", seed, "Seed of the shared random generator (repeatable runs)");
   auto* profileOption = app.add_option(
       "--profile", profile, "Profile folder for the save file and the log (overrides BELTDROP_PROFILE)");
@@ -24,9 +73,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   auto* tuningOption =
       app.add_option("--tuning", tuning, "Design-time values file (default assets/tuning.json)");
   app.add_option("--grant", grants, "KEY=VALUE: write a saved value before the game starts (repeatable)");
-  auto* inputOption =
-      app.add_option("--input", input, "Headless: a script of taps ('<seconds> tap <x> <y>' lines)");
-  app.add_flag("--autoplay", options.autoplay, "Headless: a bot plays through the same taps a player makes");
+  auto* inputOption = app.add_option("--input", input, "A script of taps ('<seconds> tap <x> <y>' lines)");
+  app.add_flag("--autoplay", options.autoplay, "A bot plays through the same taps a player makes");
+  auto* windowOption = app.add_option("--window", window, "Window size WIDTHxHEIGHT (default 540x960)");
+  app.add_option(
+      "--screenshot-at", screenshots,
+      "SECONDS:PATH: save the picture at that simulated time as a PNG (repeatable; needs the window)");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program name
@@ -38,16 +90,30 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return {std::nullopt, std::string("beltdrop: ") + error.what() + "\nRun with --help for the options.\n",
             2};
   }
+  auto refuse = [](const std::string& message) {
+    return CommandLineResult{std::nullopt, "beltdrop: " + message + "\nRun with --help for the options.\n",
+                             2};
+  };
+  if (*secondsOption) options.seconds = seconds;
   if (*seedOption) options.seed = seed;
   if (*profileOption) options.profile = profile;
   if (*cultureOption) options.culture = culture;
   if (*reportOption) options.report = report;
   if (*tuningOption) options.tuning = tuning;
   if (*inputOption) options.input = input;
+  if (*windowOption) {
+    auto size = ParseWindowSize(window);
+    if (!size) return refuse(size.error());
+    options.window = *size;
+  }
+  for (const std::string& text : screenshots) {
+    auto shot = ParseScreenshotAt(text);
+    if (!shot) return refuse(shot.error());
+    options.screenshots.push_back(*shot);
+  }
   for (const std::string& text : grants) {
     auto grant = ParseGrant(text);
-    if (!grant)
-      return {std::nullopt, "beltdrop: " + grant.error() + "\nRun with --help for the options.\n", 2};
+    if (!grant) return refuse(grant.error());
     options.grants.push_back(*grant);
   }
   return {options, {}, 0};

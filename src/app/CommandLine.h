@@ -5,16 +5,33 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "app/Grants.h"
 
 namespace bd {
 
+/// A picture to save during the run (`--screenshot-at SECONDS:PATH`).
+struct ScreenshotAt {
+  double seconds = 0.0;  // simulated seconds from the start, >= 0
+  std::filesystem::path file;
+};
+
 /// What the player asked for on the command line.
 struct CommandLine {
+  /// Headless runs their default length, in simulated seconds.
+  static constexpr double kDefaultHeadlessSeconds = 60.0;
+  /// Smallest and largest window side accepted by `--window`.
+  static constexpr int kMinWindowSide = 16;
+  static constexpr int kMaxWindowSide = 16384;
+
   bool headless = false;
-  double seconds = 60.0;  // headless: simulated seconds to run
+  /// Simulated seconds to run. Unset: headless runs `kDefaultHeadlessSeconds`, a window runs
+  /// until it is closed (as does 0).
+  std::optional<double> seconds;
   std::optional<uint64_t> seed;
   std::optional<std::filesystem::path> profile;
   std::optional<std::string> culture;
@@ -23,6 +40,8 @@ struct CommandLine {
   std::vector<Grant> grants;                   // preference values written before the scene loads
   std::optional<std::filesystem::path> input;  // scripted taps
   bool autoplay = false;                       // a bot taps the cars
+  glm::ivec2 window{540, 960};                 // window size in screen coordinates
+  std::vector<ScreenshotAt> screenshots;       // in the order given
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error
@@ -35,5 +54,12 @@ struct CommandLineResult {
 
 /// Parses argv. Never throws.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// "WIDTHxHEIGHT" (for example "540x960"), each side within the window limits; the error
+/// says what is wrong.
+std::expected<glm::ivec2, std::string> ParseWindowSize(std::string_view text);
+/// "SECONDS:PATH" (for example "2.5:shots/a.png"): a finite, non-negative number of
+/// seconds, then a non-empty path (which may itself hold colons).
+std::expected<ScreenshotAt, std::string> ParseScreenshotAt(std::string_view text);
 
 }  // namespace bd

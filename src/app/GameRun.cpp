@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -13,17 +14,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "actions/BombThrower.h"
 #include "app/AutoplayBot.h"
 #include "app/InputScript.h"
+#include "app/ScreenshotSchedule.h"
+#include "app/WindowRun.h"
 #include "app/WorldHash.h"
 #include "boot/MainScene.h"
-#include "actions/BombThrower.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
 #include "platform/Engine.h"
+#include "platform/GlRenderer.h"
 #include "platform/Log.h"
 #include "platform/ProfilePaths.h"
+#include "platform/SdlAudioDevice.h"
+#include "platform/SdlHaptics.h"
+#include "platform/SdlWindow.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 
@@ -86,6 +93,63 @@ std::string ReportToJson(const RunReport& report) {
   return json.dump(2);
 }
 
+namespace {
+
+// Headless: fixed 1/60 s frames as fast as the machine allows.
+void RunHeadlessLoop(Engine& engine, double seconds, const std::function<void()>& beforeFrame,
+                     FrameTimes& times) {
+  constexpr float kFrameSeconds = 1.0f / 60.0f;
+  const auto frames = static_cast<int64_t>(seconds * 60.0 + 0.5);
+  times.frameMs.reserve(static_cast<size_t>(std::min<int64_t>(frames, 10'000'000)));
+  for (int64_t i = 0; i < frames && !quitSignal; ++i) {
+    auto frameStart = std::chrono::steady_clock::now();
+    beforeFrame();
+    engine.RunFrame(kFrameSeconds);
+    times.frameMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    ++times.frames;
+  }
+}
+
+// What the world looks like at the end of the run; read before the quit path runs.
+void ReadWorld(Engine& engine, RunReport& report) {
+  Scene* scene = engine.ActiveScene();
+  if (scene == nullptr) return;
+  report.stateHash = WorldStateHashText(*scene);
+  for (int t = 0; t < kTreadmillCount; ++t) {
+    GameObject* parent = scene->Find("CarsParent" + std::to_string(t));
+    report.carsOnBelts.push_back(parent != nullptr ? parent->GetTransform().ChildCount() : 0);
+    if (CarSpawner* spawner = parent != nullptr ? parent->GetComponent<CarSpawner>() : nullptr)
+      report.carsSpawned += spawner->carsSpawned;
+  }
+  if (BombThrower* thrower = scene->FindFirst<BombThrower>()) report.blasts = thrower->blasts;
+  if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
+    report.carsFallen = earnings->carsFallen;
+    report.coinsPaidOut = earnings->coinsPaidOut;
+  }
+}
+
+// The wallet and the level after the quit path saved them.
+void ReadProgress(RunReport& report) {
+  if (MoneyManager* wallet = MoneyManager::instance.Get()) report.coins = wallet->GetCoins().ToStoredText();
+  if (LevelManager* levels = LevelManager::instance.Get()) {
+    report.level = levels->GetLevel();
+    report.barFill = levels->progressionPercent;
+  }
+}
+
+void PrintReport(const RunReport& report, const CommandLine& options) {
+  std::string json = ReportToJson(report);
+  std::cout << json << std::endl;
+  if (options.report) {
+    std::ofstream out(*options.report);
+    out << json << "\n";
+    if (!out) Log::Error("GAME: cannot write the report to {}", options.report->string());
+  }
+}
+
+}  // namespace
+
 int RunGame(const CommandLine& options) {
   std::filesystem::path profileDir = ResolveProfileDir(options.profile);
   auto profileReady = EnsureProfileDir(profileDir);
@@ -114,12 +178,21 @@ int RunGame(const CommandLine& options) {
     script = std::move(*loaded);
   }
 
+  // The window (and with it the GL context) outlives the engine, whose renderer needs it.
+  std::unique_ptr<SdlWindow> window;
+  if (!options.headless) window = SdlWindow::Open(WindowOptions{.size = options.window});
+
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
+  if (window) {
+    services.audioDevice = SdlAudioDevice::Open();
+    services.hapticsDevice = SdlHaptics::Open();
+  }
   Engine engine(std::move(services));
-  Log::Info("GAME: profile {}, seed {}", profileDir.string(),
-            options.seed ? std::to_string(*options.seed) : "random");
+  if (window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
+  Log::Info("GAME: profile {}, seed {}, {}", profileDir.string(),
+            options.seed ? std::to_string(*options.seed) : "random", window ? "windowed" : "headless");
 
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
@@ -128,59 +201,38 @@ int RunGame(const CommandLine& options) {
   RegisterGameScenes(engine, *tuning);
   engine.Scenes().Load(kMainSceneName);
 
-  // Headless: fixed 1/60 s frames as fast as the machine allows.
-  constexpr float kFrameSeconds = 1.0f / 60.0f;
-  const auto frames = static_cast<int64_t>(options.seconds * 60.0 + 0.5);
-  std::vector<double> frameMs;
-  frameMs.reserve(static_cast<size_t>(std::min<int64_t>(frames, 10'000'000)));
-  auto start = std::chrono::steady_clock::now();
-  RunReport report;
   std::optional<AutoplayBot> bot;
   if (options.autoplay) bot.emplace(options.seed.value_or(0));
-  for (int64_t i = 0; i < frames && !quitSignal; ++i) {
-    auto frameStart = std::chrono::steady_clock::now();
+  ScreenshotSchedule screenshots(options.screenshots);
+  auto beforeFrame = [&] {
+    screenshots.RequestDue(engine);
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     if (bot) bot->Feed(engine);
-    engine.RunFrame(kFrameSeconds);
-    frameMs.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
-    ++report.frames;
+  };
+
+  auto start = std::chrono::steady_clock::now();
+  FrameTimes times;
+  if (window) {
+    RunWindowLoop(engine, *window, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
+  } else {
+    RunHeadlessLoop(engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
+                    times);
   }
   if (quitSignal) Log::Info("GAME: quit signal received");
-  if (Scene* scene = engine.ActiveScene()) {
-    report.stateHash = WorldStateHashText(*scene);
-    for (int t = 0; t < kTreadmillCount; ++t) {
-      GameObject* parent = scene->Find("CarsParent" + std::to_string(t));
-      report.carsOnBelts.push_back(parent != nullptr ? parent->GetTransform().ChildCount() : 0);
-      if (CarSpawner* spawner = parent != nullptr ? parent->GetComponent<CarSpawner>() : nullptr)
-        report.carsSpawned += spawner->carsSpawned;
-    }
-    if (BombThrower* thrower = scene->FindFirst<BombThrower>()) report.blasts = thrower->blasts;
-    if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
-      report.carsFallen = earnings->carsFallen;
-      report.coinsPaidOut = earnings->coinsPaidOut;
-    }
-  }
+  screenshots.LogMissed();
+
+  RunReport report;
+  report.frames = times.frames;
+  ReadWorld(engine, report);
   engine.Quit();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
-  if (MoneyManager* wallet = MoneyManager::instance.Get()) report.coins = wallet->GetCoins().ToStoredText();
-  if (LevelManager* levels = LevelManager::instance.Get()) {
-    report.level = levels->GetLevel();
-    report.barFill = levels->progressionPercent;
-  }
+  ReadProgress(report);
   if (script) report.taps += script->TapCount();
   if (bot) report.taps += bot->TapCount();
-  report.frameMsP50 = Percentile(frameMs, 0.50);
-  report.frameMsP99 = Percentile(frameMs, 0.99);
-
-  std::string json = ReportToJson(report);
-  std::cout << json << std::endl;
-  if (options.report) {
-    std::ofstream out(*options.report);
-    out << json << "\n";
-    if (!out) Log::Error("GAME: cannot write the report to {}", options.report->string());
-  }
+  report.frameMsP50 = Percentile(times.frameMs, 0.50);
+  report.frameMsP99 = Percentile(times.frameMs, 0.99);
+  PrintReport(report, options);
   return 0;
 }
 

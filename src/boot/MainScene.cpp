@@ -5,21 +5,41 @@
 #include "actions/ABTestManager.h"
 #include "actions/SoundManager.h"
 #include "boot/CarTemplates.h"
+#include "boot/EventDisable.h"
 #include "boot/GameAssets.h"
+#include "boot/Loader.h"
+#include "boot/ScreenShotManager.h"
 #include "boot/WorldBuilder.h"
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/PointerRouter.h"
 #include "platform/RectTransform.h"
+#include "ui/CameraController.h"
+#include "ui/DeveloperOverlay.h"
+#include "ui/GameUI.h"
 #include "ui/LevelManagerUI.h"
+#include "ui/TreadmillLockManager.h"
 
 namespace bd {
 namespace {
+
+// The game screen's look: sprite names the renderer knows, and its palette.
+constexpr const char* kRoundedSprite = "rounded";
+constexpr const char* kCoinSprite = "coin";
+constexpr const char* kLockSprite = "lock";
+constexpr glm::vec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr glm::vec4 kPanelColor(0.08f, 0.10f, 0.16f, 0.78f);
+constexpr glm::vec4 kArrowColor(1.0f, 0.60f, 0.12f, 1.0f);
+constexpr glm::vec4 kCoinColor(1.0f, 0.82f, 0.20f, 1.0f);
+constexpr glm::vec4 kSoftText(0.80f, 0.84f, 0.93f, 1.0f);
+constexpr glm::vec4 kLevelFillColor(0.30f, 0.80f, 0.35f, 1.0f);
+constexpr glm::vec4 kDeveloperButtonColor(0.25f, 0.55f, 0.95f, 1.0f);
 
 RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
                        glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
@@ -29,6 +49,45 @@ RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchor
   rect.anchoredPosition = anchoredPosition;
   rect.sizeDelta = sizeDelta;
   return rect;
+}
+
+// A rect that fills its parent.
+RectTransform& AddStretchedRect(GameObject& object) {
+  auto& rect = object.AddComponent<RectTransform>();
+  rect.StretchToParent();
+  return rect;
+}
+
+Image& AddImage(GameObject& object, glm::vec4 color, const char* sprite = "", bool catchesTouches = true) {
+  auto& image = object.AddComponent<Image>();
+  image.color = color;
+  image.sprite = sprite;
+  image.raycastTarget = catchesTouches;
+  return image;
+}
+
+// A label filling `parent` (labels never catch touches).
+Text& AddLabel(Scene& scene, GameObject& parent, const std::string& name, const std::string& content,
+               float fontSize, glm::vec4 color, TextAlignment alignment = TextAlignment::Center) {
+  GameObject& object = scene.CreateObject(name, &parent);
+  AddStretchedRect(object);
+  auto& text = object.AddComponent<Text>();
+  text.SetText(content);
+  text.fontSize = fontSize;
+  text.color = color;
+  text.alignment = alignment;
+  return text;
+}
+
+// A big rounded button with a centred label.
+Button& AddButton(Scene& scene, GameObject& parent, const std::string& name, const std::string& label,
+                  glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec4 color, float fontSize) {
+  GameObject& object = scene.CreateObject(name, &parent);
+  AddRect(object, anchor, anchor, position, size);
+  AddImage(object, color, kRoundedSprite);
+  auto& button = object.AddComponent<Button>();
+  AddLabel(scene, object, "Label", label, fontSize, kWhite);
+  return button;
 }
 
 GameObject& BuildSound(Scene& scene, const Tuning& tuning, Assets& assets) {
@@ -52,28 +111,157 @@ LevelManagerUI& BuildLevelBar(Scene& scene, GameObject& canvas, const GameEvents
   GameObject& text = scene.CreateObject("LevelText", &bar);
   AddRect(text, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 30.0f}, {0.0f, 60.0f});
   auto& levelText = text.AddComponent<Text>();
-  levelText.fontSize = 48;
+  levelText.fontSize = 52;
+  levelText.color = kWhite;
   levelBar.levelText = &levelText;
 
   GameObject& slider = scene.CreateObject("LevelProgressionSlider", &bar);
   AddRect(slider, {0.0f, 0.0f}, {1.0f, 0.0f}, {-80.0f, 45.0f}, {-180.0f, 50.0f});
-  slider.AddComponent<Image>();
+  AddImage(slider, kPanelColor, kRoundedSprite);
   auto& progress = slider.AddComponent<Slider>();
   progress.SetInteractable(false);  // a display, not a control
+  GameObject& fill = scene.CreateObject("Fill", &slider);
+  auto& fillRect = AddRect(fill, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+  AddImage(fill, kLevelFillColor, kRoundedSprite, false);
+  progress.fillRect = &fillRect;
   levelBar.levelProgressionSlider = &progress;
 
   GameObject& button = scene.CreateObject("LevelUpButton", &bar);
   AddRect(button, {1.0f, 0.0f}, {1.0f, 0.0f}, {-70.0f, 45.0f}, {140.0f, 140.0f});
-  button.AddComponent<Image>();
+  AddImage(button, kLevelFillColor, kRoundedSprite);
   auto& levelUp = button.AddComponent<Button>();
   levelUp.SetInteractable(false);
+  AddLabel(scene, button, "Label", "UP", 50.0f, kWhite);
   levelBar.levelUpButton = &levelUp;
   return levelBar;
 }
 
+// The coin counter at the top centre: a dark pill with the coin icon and the balance. Its
+// rect is where the coin effects fly to.
+Text& BuildCoinCounter(Scene& scene, GameObject& canvas, RectTransform*& counterRect) {
+  GameObject& counter = scene.CreateObject("CoinCounter", &canvas);
+  counterRect = &AddRect(counter, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -100.0f}, {560.0f, 110.0f});
+  AddImage(counter, kPanelColor, kRoundedSprite, false);
+  GameObject& icon = scene.CreateObject("CoinIcon", &counter);
+  AddRect(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {88.0f, 88.0f});
+  AddImage(icon, kCoinColor, kCoinSprite, false);
+  GameObject& label = scene.CreateObject("CoinText", &counter);
+  AddRect(label, {0.0f, 0.0f}, {1.0f, 1.0f}, {60.0f, 0.0f}, {-140.0f, 0.0f});
+  auto& text = label.AddComponent<Text>();
+  text.fontSize = 72;
+  text.color = kWhite;
+  return text;
+}
+
+struct GameScreen {
+  GameUI* gameUI;
+  TreadmillLockManager* lockManager;
+};
+
+// The arrows at the sides and the lock panel over the treadmill in view.
+GameScreen BuildGameScreen(Scene& scene, GameObject& canvas, const GameEvents& events, Text& coinText) {
+  GameObject& screen = scene.CreateObject("GameScreen", &canvas);
+  AddStretchedRect(screen);
+  screen.AddComponent<CanvasGroup>();  // lets a popup hide or freeze the whole game screen
+  auto& gameUI = screen.AddComponent<GameUI>();
+  gameUI.coinTexts.emplace_back(&coinText);
+  gameUI.nextTreadmillButtonClickedEvent = events.nextTreadmillButtonClickedEvent;
+  gameUI.previousTreadmillButtonClickedEvent = events.previousTreadmillButtonClickedEvent;
+  const glm::vec2 arrowSize(170.0f, 170.0f);
+  gameUI.previousTreadmillButton = &AddButton(scene, screen, "PreviousTreadmillButton", "<", {0.0f, 0.5f},
+                                              {110.0f, 120.0f}, arrowSize, kArrowColor, 120.0f);
+  gameUI.nextTreadmillButton = &AddButton(scene, screen, "NextTreadmillButton", ">", {1.0f, 0.5f},
+                                          {-110.0f, 120.0f}, arrowSize, kArrowColor, 120.0f);
+
+  // Hidden at start: treadmill 0, the one in view, is always open.
+  GameObject& panel = scene.CreateObject("LockPanel", &screen);
+  AddRect(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 260.0f}, {640.0f, 420.0f});
+  AddImage(panel, kPanelColor, kRoundedSprite, false);
+  GameObject& lockIcon = scene.CreateObject("LockIcon", &panel);
+  AddRect(lockIcon, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -105.0f}, {130.0f, 130.0f});
+  AddImage(lockIcon, kCoinColor, kLockSprite, false);
+  GameObject& caption = scene.CreateObject("LockCaption", &panel);
+  AddRect(caption, {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, -20.0f}, {-40.0f, 60.0f});
+  auto& captionText = caption.AddComponent<Text>();
+  captionText.SetText("Opens at");
+  captionText.fontSize = 50;
+  captionText.color = kSoftText;
+  GameObject& lockLabel = scene.CreateObject("LockText", &panel);
+  AddRect(lockLabel, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 85.0f}, {-40.0f, 110.0f});
+  auto& lockText = lockLabel.AddComponent<Text>();
+  lockText.fontSize = 96;
+  lockText.color = kWhite;
+  panel.SetActive(false);
+
+  auto& lockManager = screen.AddComponent<TreadmillLockManager>();
+  lockManager.lockPanel = &panel;
+  lockManager.lockText = &lockText;
+  return GameScreen{&gameUI, &lockManager};
+}
+
+// The developer panel on its own canvas above everything, hidden until its key is pressed.
+void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<CarData*>& catalogue,
+                           const GameEvents& events, GameUI& gameUI) {
+  GameObject& canvasObject = scene.CreateObject("DeveloperCanvas");
+  canvasObject.AddComponent<Canvas>().sortingOrder = 100;
+  GameObject& panel = scene.CreateObject("DeveloperOverlay", &canvasObject);
+  auto& rect = AddRect(panel, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -340.0f}, {700.0f, 640.0f});
+  rect.pivot = glm::vec2(0.0f, 1.0f);
+  AddImage(panel, glm::vec4(0.04f, 0.05f, 0.08f, 0.88f), kRoundedSprite);
+  auto& overlay = panel.AddComponent<DeveloperOverlay>();
+  auto& group = panel.AddComponent<CanvasGroup>();
+  group.alpha = 0.0f;  // hidden until its key is pressed
+  group.interactable = false;
+  group.blocksRaycasts = false;
+  overlay.panel = &group;
+  overlay.carPurchasedEvent = events.carPurchasedEvent;
+  for (GameObject* parent : world.carsParents) overlay.carsParents.emplace_back(parent);
+  for (const CarData* car : catalogue) overlay.carDatas.push_back(car);
+
+  auto row = [&](const std::string& name, float top, float fontSize, glm::vec4 color) -> Text& {
+    GameObject& object = scene.CreateObject(name, &panel);
+    AddRect(object, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, -top}, {-50.0f, fontSize * 1.3f});
+    auto& text = object.AddComponent<Text>();
+    text.fontSize = fontSize;
+    text.color = color;
+    text.alignment = TextAlignment::Left;
+    return text;
+  };
+  row("Title", 45.0f, 44.0f, kCoinColor).SetText("Developer");
+  overlay.frameTimeText = &row("FrameTime", 110.0f, 36.0f, kWhite);
+  overlay.carsText = &row("Cars", 160.0f, 36.0f, kWhite);
+  overlay.storeText = &row("Store", 210.0f, 26.0f, kSoftText);
+  Text& coins = row("Coins", 265.0f, 36.0f, kCoinColor);
+  gameUI.coinTexts.emplace_back(&coins);  // a second balance readout, refreshed with the counter
+  overlay.modelText = &row("Model", 460.0f, 36.0f, kWhite);
+
+  const glm::vec2 buttonSize(300.0f, 110.0f);
+  overlay.grantCoinsButton = &AddButton(scene, panel, "GrantCoins", "+1,000", {0.0f, 1.0f}, {185.0f, -360.0f},
+                                        buttonSize, kDeveloperButtonColor, 44.0f);
+  overlay.multiplyCoinsButton = &AddButton(scene, panel, "MultiplyCoins", "x10", {0.0f, 1.0f},
+                                           {515.0f, -360.0f}, buttonSize, kDeveloperButtonColor, 44.0f);
+  overlay.nextModelButton = &AddButton(scene, panel, "NextModel", "Next model", {0.0f, 1.0f},
+                                       {185.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
+  overlay.raiseCarLevelButton = &AddButton(scene, panel, "RaiseCarLevel", "Level +1", {0.0f, 1.0f},
+                                           {515.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
+}
+
+void BuildDeveloperTools(Scene& scene, const GameSettings& settings) {
+  GameObject& shots = scene.CreateObject("ScreenShotManager");
+  auto& screenshots = shots.AddComponent<ScreenShotManager>();
+  if (!settings.screenshotDir.empty()) screenshots.pathToYourFile = settings.screenshotDir;
+}
+
+// The scene's UI event system; a second one kept across a load removes itself.
+void BuildEventSystem(Scene& scene) {
+  GameObject& system = scene.CreateObject("EventSystem");
+  system.AddComponent<UiEventSystem>();
+  system.AddComponent<EventDisable>();
+}
+
 }  // namespace
 
-void RegisterGameScenes(Engine& engine, const Tuning& tuning) {
+void RegisterGameScenes(Engine& engine, const Tuning& tuning, const GameSettings& settings) {
   // Assets first: they belong to the application and outlive every load of the scene.
   GetGameEvents(engine.GetAssets());
   std::vector<CarData*> catalogue = GetCarCatalogue(engine.GetAssets(), tuning);
@@ -83,10 +271,37 @@ void RegisterGameScenes(Engine& engine, const Tuning& tuning) {
   // Systems before the first scene: physics steps, then taps reach the UI and the world.
   PhysicsWorld::Of(engine);
   PointerRouter::Install(engine);
-  engine.Scenes().Register(kMainSceneName, [tuning](Scene& scene) { BuildMainScene(scene, tuning); });
+  engine.Scenes().Register(kBootSceneName, [](Scene& scene) { BuildBootScene(scene); });
+  engine.Scenes().Register(kMainSceneName,
+                           [tuning, settings](Scene& scene) { BuildMainScene(scene, tuning, settings); });
 }
 
-void BuildMainScene(Scene& scene, const Tuning& tuning) {
+void BuildBootScene(Scene& scene) {
+  GameObject& loader = scene.CreateObject("Loader");
+  loader.AddComponent<Loader>();
+  BuildEventSystem(scene);
+
+  // A title card for the moment before the game scene is up.
+  GameObject& canvasObject = scene.CreateObject("BootCanvas");
+  canvasObject.AddComponent<Canvas>();
+  GameObject& background = scene.CreateObject("Background", &canvasObject);
+  AddStretchedRect(background);
+  AddImage(background, glm::vec4(0.16f, 0.55f, 0.92f, 1.0f), "", false);
+  GameObject& title = scene.CreateObject("Title", &background);
+  AddRect(title, {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 120.0f}, {0.0f, 200.0f});
+  auto& titleText = title.AddComponent<Text>();
+  titleText.SetText("BELTDROP");
+  titleText.fontSize = 150;
+  titleText.color = kWhite;
+  GameObject& loading = scene.CreateObject("Loading", &background);
+  AddRect(loading, {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, -60.0f}, {0.0f, 80.0f});
+  auto& loadingText = loading.AddComponent<Text>();
+  loadingText.SetText("Loading...");
+  loadingText.fontSize = 56;
+  loadingText.color = kSoftText;
+}
+
+void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& settings) {
   Engine& engine = scene.GetEngine();
   Assets& assets = engine.GetAssets();
   GameEvents events = GetGameEvents(assets);
@@ -95,11 +310,9 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   GameObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<Canvas>();
   LevelManagerUI& levelBar = BuildLevelBar(scene, canvasObject, events);
-  // The coin counter the coin effects fly to; the game screen fills it in.
-  GameObject& counter = scene.CreateObject("CoinCounter", &canvasObject);
-  RectTransform& counterRect =
-      AddRect(counter, {0.0f, 1.0f}, {0.0f, 1.0f}, {200.0f, -90.0f}, {320.0f, 100.0f});
-  counter.AddComponent<Text>().fontSize = 56;
+  RectTransform* counterRect = nullptr;
+  Text& coinText = BuildCoinCounter(scene, canvasObject, counterRect);
+  GameScreen screen = BuildGameScreen(scene, canvasObject, events, coinText);
 
   GameObject& managers = scene.CreateObject("Managers");
   auto& wallet = managers.AddComponent<MoneyManager>();
@@ -110,7 +323,10 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   levels.percentIncreasePerCarSizePurchased = tuning.percentIncreasePerCarSizePurchased;
   managers.AddComponent<ABTestManager>();
   BuildSound(scene, tuning, assets);
-  BuildWorld(scene, tuning, catalogue, events, counterRect, canvasObject);
+  World world = BuildWorld(scene, tuning, catalogue, events, *counterRect, canvasObject);
+  BuildEventSystem(scene);
+  BuildDeveloperTools(scene, settings);
+  BuildDeveloperOverlay(scene, world, catalogue, events, *screen.gameUI);
 
   // Event wiring. Answers whose order matters share one listener: the level goes up before
   // anything that reads it.
@@ -124,6 +340,23 @@ void BuildMainScene(Scene& scene, const Tuning& tuning) {
   wiring.AddComponent<GameEventListener>(
       events.carSizePurchasedEvent,
       std::vector<EventResponse>{Respond<LevelManager>(&levels, &LevelManager::CarSizePurchasedCallback)});
+  wiring.AddComponent<GameEventListener>(
+      events.moneyUpdatedEvent,
+      std::vector<EventResponse>{Respond<GameUI>(screen.gameUI, &GameUI::UpdateCoinTexts)});
+  // The camera and the lock panel follow the arrows; the bottom panel joins these later.
+  CameraController* camera = world.camera->GetComponent<CameraController>();
+  wiring.AddComponent<GameEventListener>(
+      events.nextTreadmillButtonClickedEvent,
+      std::vector<EventResponse>{
+          Respond<CameraController>(camera, &CameraController::MoveToNextTreadmill),
+          Respond<TreadmillLockManager>(screen.lockManager,
+                                        &TreadmillLockManager::NavigationArrowClickedCallback)});
+  wiring.AddComponent<GameEventListener>(
+      events.previousTreadmillButtonClickedEvent,
+      std::vector<EventResponse>{
+          Respond<CameraController>(camera, &CameraController::MoveToPreviousTreadmill),
+          Respond<TreadmillLockManager>(screen.lockManager,
+                                        &TreadmillLockManager::NavigationArrowClickedCallback)});
 }
 
 }  // namespace bd

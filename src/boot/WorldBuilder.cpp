@@ -5,6 +5,7 @@
 #include "actions/BombThrower.h"
 #include "actions/CoinEffectsManager.h"
 #include "actions/ParticleControl.h"
+#include "boot/Sky.h"
 #include "core/GameEventListener.h"
 #include "platform/Audio.h"
 #include "platform/BoxCollider.h"
@@ -16,6 +17,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
+#include "ui/CameraController.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 #include "world/ConveyorScript.h"
@@ -28,6 +30,9 @@ namespace {
 constexpr float kBeltThickness = 1.0f;
 constexpr float kRailHeight = 1.2f;
 constexpr const char* kDeathVolumeTag = "DeathVolume";
+// Seconds of one camera slide between neighbouring treadmills.
+constexpr float kCameraMoveSeconds = 0.6f;
+constexpr float kSkyDomeDiameter = 1600.0f;
 
 GameObject& StaticBox(Scene& scene, GameObject* parent, const std::string& name, glm::vec3 position,
                       glm::vec3 size, glm::vec4 color, bool visible = true) {
@@ -185,7 +190,21 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
   camera.GetTransform().localPosition = glm::vec3(TreadmillX(world, 0), 17.0f, halfLength + 13.0f);
   camera.GetTransform().SetLocalEulerAngles(glm::vec3(38.0f, 180.0f, 0.0f));
   camera.AddComponent<Camera>().fieldOfView = 60.0f;
+  auto& cameraMoves = camera.AddComponent<CameraController>();
+  cameraMoves.spacingBetweenTreadmills = TreadmillX(world, 1) - TreadmillX(world, 0);
+  cameraMoves.movementDuration = kCameraMoveSeconds;
   built.camera = &camera;
+
+  // A sky dome around the camera, wide enough to stay behind everything the camera sees
+  // and inside its far plane.
+  GameObject& sky = scene.CreateObject("Sky");
+  sky.GetTransform().localPosition = camera.GetTransform().localPosition;
+  sky.AddComponent<Sky>().target = &camera;
+  GameObject& dome = scene.CreateObject("SkyDome", &sky);
+  dome.GetTransform().localScale = glm::vec3(kSkyDomeDiameter);
+  auto& domeLook = dome.AddComponent<MeshRenderer>();
+  domeLook.mesh = MeshKind::Sphere;
+  domeLook.SetColor(glm::vec4(0.55f, 0.78f, 0.98f, 1.0f));
 
   GameObject& managers = scene.CreateObject("WorldManagers");
   auto& earnings = managers.AddComponent<CarsEarningsManager>();

@@ -20,6 +20,9 @@ class PublisherKit {
   /// Shows an interstitial unless one was shown less than the kit's minimum interval
   /// (real seconds) ago; the first one always shows. True when it was shown.
   virtual bool ShowInterstitial() = 0;
+  /// Sets the minimum interval (real seconds) between two shown interstitials. A kit that
+  /// paces its adverts by itself may ignore it.
+  virtual void SetInterstitialInterval(float /*seconds*/) {}
   /// Whether the player belongs to the named A/B sample; false for unknown names.
   virtual bool IsInSample(std::string_view sampleName) = 0;
   /// Tells the publisher a run of the game has started.

@@ -66,6 +66,11 @@ bool ScriptedPublisherKit::ShowInterstitial() {
   return true;
 }
 
+void ScriptedPublisherKit::SetInterstitialInterval(float seconds) {
+  pacer.SetMinInterval(seconds);
+  Log::Info("KIT: interstitial interval set to {:.2f} s", pacer.MinInterval());
+}
+
 bool ScriptedPublisherKit::IsInSample(std::string_view sampleName) {
   bool in = samples.contains(sampleName);
   record.sampleQueries.emplace_back(sampleName);

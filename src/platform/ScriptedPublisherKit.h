@@ -56,8 +56,11 @@ class ScriptedPublisherKit final : public PublisherKit {
   /// The samples the player is in; every other name answers false.
   void SetSamples(std::set<std::string, std::less<>> names) { samples = std::move(names); }
   void JoinSample(std::string name) { samples.insert(std::move(name)); }
-  /// Real seconds between two shown interstitials (0 at start: every one shows).
-  void SetInterstitialInterval(float seconds) { pacer.SetMinInterval(seconds); }
+  /// Real seconds between two shown interstitials (0 at start: every one shows); negative or
+  /// non-finite values are taken as 0.
+  void SetInterstitialInterval(float seconds) override;
+  /// The interval last set, in real seconds.
+  float InterstitialInterval() const { return pacer.MinInterval(); }
 
   const ScriptedKitRecord& Record() const { return record; }
 

@@ -1,0 +1,22 @@
+#include "boot/Loader.h"
+
+#include "boot/MainScene.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace bd {
+
+void Loader::Start() {
+  GetEngine().GetTime().SetTargetFrameRate(kTargetFrameRate);
+  Invoke(
+      [self = Ref<Loader>(this)] {
+        if (Loader* loader = self.Get()) loader->LoadGameScene();
+      },
+      kLoadDelaySeconds);
+  GetScene().DontDestroyOnLoad(GetGameObject());
+}
+
+void Loader::LoadGameScene() { GetEngine().Scenes().Load(kMainSceneName); }
+
+}  // namespace bd

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace bd {
+
+/// The boot scene's one behaviour: sets the frame rate, then loads the game scene a moment
+/// later, so the boot screen shows for at least that long. Its object survives the load.
+class Loader : public Component {
+ public:
+  /// Frames per second the window loop aims for.
+  static constexpr int kTargetFrameRate = 60;
+  /// Scaled seconds between the start and the load of the game scene.
+  static constexpr float kLoadDelaySeconds = 0.1f;
+
+  void Start() override;
+
+ private:
+  void LoadGameScene();
+};
+
+}  // namespace bd

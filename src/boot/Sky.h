@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace bd {
+
+/// Keeps the sky object centred on `target` (usually the camera), so the sky never comes
+/// nearer as the view moves. Only the position follows; the sky's rotation is its own.
+class Sky : public Component {
+ public:
+  /// The object whose world position the sky takes; nothing moves while it is empty.
+  Ref<GameObject> target;
+
+  /// After the frame's tweens, so the sky sits where the camera ends up this frame.
+  void LateUpdate() override;
+};
+
+}  // namespace bd

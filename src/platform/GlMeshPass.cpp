@@ -1,0 +1,370 @@
+#include "platform/GlMeshPass.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "platform/GlMeshGeometry.h"
+#include "platform/GlRenderer.h"
+
+namespace bd {
+namespace {
+
+constexpr int kWheelSegments = 14;
+constexpr int kRoundSegments = 20;
+constexpr int kSphereRings = 12;
+constexpr int kStripeTextureSize = 128;
+// World units each box edge is rounded by, at most (small boxes get less).
+constexpr float kBoxBevel = 0.07f;
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aBevel;
+layout(location = 4) in vec4 aPaint;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iUv;
+uniform mat4 uViewProjection;
+uniform float uBevel;
+uniform float uRotationNormals;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec2 vLocalUv;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec3 lengths = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+  vec3 inverse = 1.0 / max(lengths, vec3(1e-6));
+  mat3 rotation = mat3(model[0].xyz * inverse.x, model[1].xyz * inverse.y, model[2].xyz * inverse.z);
+  float bevel = min(uBevel, 0.3 * min(lengths.x, min(lengths.y, lengths.z)));
+  vec4 world = model * vec4(aPosition, 1.0);
+  world.xyz += rotation * (aBevel * bevel);
+  // Bevelled boxes keep their chamfer angles in world space: their normals only turn.
+  vec3 smoothNormal = mat3(model) * (aNormal * inverse * inverse);
+  vNormal = mix(smoothNormal, rotation * aNormal, uRotationNormals);
+  vWorld = world.xyz;
+  vUv = aUv * iUv.xy + iUv.zw;
+  vLocalUv = aUv;
+  vColor = vec4(mix(iColor.rgb, aPaint.rgb, aPaint.a), iColor.a);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec2 vLocalUv;
+in vec4 vColor;
+uniform vec3 uCamera;
+uniform int uTextured;
+uniform int uShadow;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
+const vec3 kSun = vec3(1.0, 0.95, 0.86);
+const vec3 kSkyLight = vec3(0.62, 0.76, 1.0);
+const vec3 kGroundLight = vec3(0.42, 0.38, 0.34);
+const vec3 kFog = vec3(0.70, 0.86, 1.0);
+void main() {
+  if (uShadow == 1) {
+    vec2 q = abs(vLocalUv - 0.5) * 2.0;
+    float d = pow(pow(q.x, 4.0) + pow(q.y, 4.0), 0.25);
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, d));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+    return;
+  }
+  vec4 base = vColor;
+  if (uTextured == 1) base.rgb *= texture(uTexture, vUv).rgb * 2.0;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toEye = uCamera - vWorld;
+  float distance = length(toEye);
+  vec3 v = toEye / max(distance, 1e-4);
+  float diffuse = max(dot(n, kToLight), 0.0);
+  vec3 ambient = mix(kGroundLight, kSkyLight, n.y * 0.5 + 0.5);
+  vec3 h = normalize(kToLight + v);
+  float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+  vec3 color = base.rgb * (ambient * 0.62 + kSun * diffuse * 0.62) + vec3(specular) + rim * kSkyLight;
+  float fog = 1.0 - exp(-pow(distance * 0.0085, 2.0));
+  color = mix(color, kFog, clamp(fog, 0.0, 1.0));
+  fragColor = vec4(color * base.a, base.a);
+}
+)";
+
+constexpr const char* kSkyVertex = R"(#version 330 core
+out float vHeight;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vHeight = corner.y * 0.5;
+  gl_Position = vec4(corner * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in float vHeight;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec4 fragColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, clamp(vHeight, 0.0, 1.0));
+  fragColor = vec4(mix(uBottom, uTop, t), 1.0);
+}
+)";
+
+// Rubber with two pale chevrons per repeat pointing the way the belt carries (+Z, down the
+// texture), on a texture that tiles in both directions. 0.5 leaves the material colour as it is.
+std::vector<uint8_t> StripePixels() {
+  std::vector<uint8_t> pixels(static_cast<size_t>(kStripeTextureSize * kStripeTextureSize * 4));
+  for (int y = 0; y < kStripeTextureSize; ++y) {
+    for (int x = 0; x < kStripeTextureSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kStripeTextureSize;
+      const float v = (static_cast<float>(y) + 0.5f) / kStripeTextureSize;
+      const float phase = 2.0f * v - 0.7f * std::abs(u - 0.5f);
+      const float stripe = phase - std::floor(phase);
+      // Soft-edged band, a little lighter at its leading edge.
+      const float band = glm::smoothstep(0.0f, 0.04f, stripe) * (1.0f - glm::smoothstep(0.20f, 0.24f, stripe));
+      const float grain = 0.03f * std::sin(static_cast<float>(x * 7 + y * 13)) * std::sin(static_cast<float>(y * 5));
+      const float edge = 1.0f - glm::smoothstep(0.0f, 0.05f, std::min(u, 1.0f - u));
+      glm::vec3 texel = glm::vec3(0.47f + grain);
+      texel = glm::mix(texel, glm::vec3(0.98f, 0.95f, 0.86f), band * 0.95f);
+      texel = glm::mix(texel, glm::vec3(0.30f), edge);
+      const size_t at = static_cast<size_t>((y * kStripeTextureSize + x) * 4);
+      for (int c = 0; c < 3; ++c)
+        pixels[at + static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(texel[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+      pixels[at + 3] = 255;
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+void MeshBuckets::Clear() {
+  for (auto* side : {&opaque, &transparent})
+    for (auto& kind : *side)
+      for (auto& batch : kind) batch.clear();
+  shadows.clear();
+}
+
+std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
+  std::unique_ptr<GlMeshPass> pass(new GlMeshPass());
+  auto mesh = GlProgram::Build("mesh", kMeshVertex, kMeshFragment);
+  if (!mesh) return std::unexpected(mesh.error());
+  auto sky = GlProgram::Build("sky", kSkyVertex, kSkyFragment);
+  if (!sky) return std::unexpected(sky.error());
+  pass->meshProgram = std::move(*mesh);
+  pass->skyProgram = std::move(*sky);
+  const GlProgram& program = pass->meshProgram;
+  pass->viewProjectionAt = program.Uniform("uViewProjection");
+  pass->cameraAt = program.Uniform("uCamera");
+  pass->bevelAt = program.Uniform("uBevel");
+  pass->rotationNormalsAt = program.Uniform("uRotationNormals");
+  pass->texturedAt = program.Uniform("uTextured");
+  pass->shadowAt = program.Uniform("uShadow");
+  pass->textureAt = program.Uniform("uTexture");
+  pass->skyTopAt = pass->skyProgram.Uniform("uTop");
+  pass->skyBottomAt = pass->skyProgram.Uniform("uBottom");
+
+  // Every mesh in one vertex and one index buffer; the indices are already rebased.
+  const std::array<MeshData, MeshBuckets::kKinds> data = {
+      GlMeshGeometry::Box(),
+      GlMeshGeometry::Cylinder(kRoundSegments),
+      GlMeshGeometry::Sphere(kRoundSegments, kSphereRings),
+      GlMeshGeometry::Capsule(kRoundSegments, kSphereRings),
+      GlMeshGeometry::Plane(),
+      GlMeshGeometry::Wheel(kWheelSegments)};
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+  for (size_t k = 0; k < data.size(); ++k) {
+    const auto base = static_cast<uint32_t>(vertices.size());
+    pass->meshes[k].indexOffset = static_cast<GLintptr>(indices.size() * sizeof(uint32_t));
+    pass->meshes[k].indexCount = static_cast<GLsizei>(data[k].indices.size());
+    vertices.insert(vertices.end(), data[k].vertices.begin(), data[k].vertices.end());
+    for (uint32_t index : data[k].indices) indices.push_back(base + index);
+  }
+
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &pass->vertexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, pass->vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &pass->indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pass->indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  auto vertexAttribute = [](GLuint location, GLint size, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offset));
+  };
+  vertexAttribute(0, 3, offsetof(MeshVertex, position));
+  vertexAttribute(1, 3, offsetof(MeshVertex, normal));
+  vertexAttribute(2, 2, offsetof(MeshVertex, uv));
+  vertexAttribute(3, 3, offsetof(MeshVertex, bevel));
+  vertexAttribute(4, 4, offsetof(MeshVertex, paint));
+  glGenBuffers(1, &pass->instanceBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer);
+  for (GLuint location = 5; location <= 10; ++location) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribDivisor(location, 1);
+  }
+  pass->BindInstances(0);
+  for (auto& m : pass->meshes) m.vao = vao;
+  pass->meshes.back() = pass->meshes[static_cast<size_t>(MeshKind::Plane)];
+  glGenVertexArrays(1, &pass->skyVao);
+
+  glGenTextures(1, &pass->stripeTexture);
+  glBindTexture(GL_TEXTURE_2D, pass->stripeTexture);
+  const std::vector<uint8_t> stripes = StripePixels();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kStripeTextureSize, kStripeTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               stripes.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  // The belt is seen at a grazing angle: anisotropic filtering keeps its stripes sharp.
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46) {
+    GLfloat most = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, 8.0f));
+  }
+  glBindVertexArray(0);
+  return pass;
+}
+
+GlMeshPass::~GlMeshPass() {
+  GLuint vao = meshes.front().vao;
+  glDeleteVertexArrays(1, &vao);
+  glDeleteVertexArrays(1, &skyVao);
+  glDeleteBuffers(1, &vertexBuffer);
+  glDeleteBuffers(1, &indexBuffer);
+  glDeleteBuffers(1, &instanceBuffer);
+  glDeleteTextures(1, &stripeTexture);
+}
+
+void GlMeshPass::BindInstances(GLintptr byteOffset) {
+  constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
+  for (GLuint column = 0; column < 4; ++column)
+    glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, model) +
+                                                        column * sizeof(glm::vec4)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, color)));
+  glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, uvTransform)));
+}
+
+void GlMeshPass::DrawSky(RenderStats& stats) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  skyProgram.Use();
+  glUniform3fv(skyTopAt, 1, &kSkyTop.x);
+  glUniform3fv(skyBottomAt, 1, &kSkyBottom.x);
+  glBindVertexArray(skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+}
+
+void GlMeshPass::Upload(const MeshBuckets& buckets) {
+  staging.clear();
+  for (const auto* side : {&buckets.opaque, &buckets.transparent})
+    for (const auto& kind : *side)
+      for (const auto& batch : kind) staging.insert(staging.end(), batch.begin(), batch.end());
+  staging.insert(staging.end(), buckets.shadows.begin(), buckets.shadows.end());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  // A fresh store each frame, so the driver never waits for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), nullptr,
+               GL_STREAM_DRAW);
+  if (!staging.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)),
+                    staging.data());
+}
+
+void GlMeshPass::DrawBatch(size_t kind, const std::vector<MeshInstance>& batch, GLintptr& offset,
+                           RenderStats& stats) {
+  if (batch.empty()) return;
+  const Mesh& mesh = meshes[kind];
+  BindInstances(offset);
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(mesh.indexOffset), static_cast<GLsizei>(batch.size()));
+  offset += static_cast<GLintptr>(batch.size() * sizeof(MeshInstance));
+  ++stats.drawCalls;
+  stats.instances += static_cast<int>(batch.size());
+}
+
+void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
+                      RenderStats& stats) {
+  Upload(buckets);
+  meshProgram.Use();
+  glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &viewProjection[0][0]);
+  glUniform3fv(cameraAt, 1, &cameraPosition.x);
+  glUniform1i(textureAt, 0);
+  glUniform1i(shadowAt, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, stripeTexture);
+  glBindVertexArray(meshes.front().vao);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+
+  GLintptr offset = 0;
+  auto drawSide = [&](const auto& side) {
+    for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind) {
+      const bool box = kind == static_cast<size_t>(MeshKind::Box);
+      glUniform1f(bevelAt, box ? kBoxBevel : 0.0f);
+      glUniform1f(rotationNormalsAt, box ? 1.0f : 0.0f);
+      // Planes usually lie on something (a belt on its slab): drawn a hair in front of it.
+      const bool plane = kind == static_cast<size_t>(MeshKind::Plane);
+      if (plane) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+      }
+      for (size_t look = 0; look < MeshBuckets::kLooks; ++look) {
+        glUniform1i(texturedAt, look == static_cast<size_t>(MeshLook::Striped) ? 1 : 0);
+        DrawBatch(kind, side[kind][look], offset, stats);
+      }
+      if (plane) glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+  };
+
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  drawSide(buckets.opaque);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  // Shadows sit just above what they fall on; they come after the opaque meshes so they darken them.
+  GLintptr shadowOffset = offset;
+  for (const auto& kind : buckets.transparent)
+    for (const auto& batch : kind) shadowOffset += static_cast<GLintptr>(batch.size() * sizeof(MeshInstance));
+  if (!buckets.shadows.empty()) {
+    glUniform1i(shadowAt, 1);
+    glUniform1f(bevelAt, 0.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -8.0f);
+    DrawBatch(MeshBuckets::kKinds, buckets.shadows, shadowOffset, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniform1i(shadowAt, 0);
+  }
+  drawSide(buckets.transparent);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+}  // namespace bd

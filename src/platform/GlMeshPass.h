@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "platform/GlProgram.h"
+#include "platform/MeshRenderer.h"
+
+namespace bd {
+
+struct RenderStats;
+
+/// One drawn mesh: its world matrix, straight RGBA colour and texture transform.
+struct MeshInstance {
+  glm::mat4 model{1.0f};
+  glm::vec4 color{1.0f};
+  /// Texture repeats (xy) and offset (zw).
+  glm::vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};
+};
+
+/// How a batch of meshes is drawn; one draw call per non-empty batch.
+enum class MeshLook { Plain, Striped, kCount };
+
+/// This frame's meshes, grouped so each group is one instanced draw.
+struct MeshBuckets {
+  static constexpr size_t kKinds = 6;
+  static constexpr size_t kLooks = static_cast<size_t>(MeshLook::kCount);
+  /// [kind][look]: opaque meshes, then the see-through ones (colour alpha below 1).
+  std::array<std::array<std::vector<MeshInstance>, kLooks>, kKinds> opaque, transparent;
+  /// Soft contact shadows: unit quads in XZ (a plane's model matrix), alpha in colour.a.
+  std::vector<MeshInstance> shadows;
+
+  void Clear();
+  std::vector<MeshInstance>& For(MeshKind kind, MeshLook look, bool seeThrough) {
+    auto& side = seeThrough ? transparent : opaque;
+    return side[static_cast<size_t>(kind)][static_cast<size_t>(look)];
+  }
+};
+
+/// The 3D pass: sky backdrop, then lit instanced procedural meshes, contact shadows and
+/// see-through meshes. Needs a current GL 3.3 core context.
+class GlMeshPass {
+ public:
+  /// Builds shaders, meshes and textures; the error names what failed to build.
+  static std::expected<std::unique_ptr<GlMeshPass>, std::string> Create();
+  ~GlMeshPass();
+  GlMeshPass(const GlMeshPass&) = delete;
+  GlMeshPass& operator=(const GlMeshPass&) = delete;
+
+  /// The colours of the sky backdrop at the top and bottom of the picture (RGB 0..1).
+  static constexpr glm::vec3 kSkyTop{0.33f, 0.67f, 0.97f};
+  static constexpr glm::vec3 kSkyBottom{0.74f, 0.89f, 1.0f};
+
+  /// Fills the viewport with the sky gradient (depth untouched).
+  void DrawSky(RenderStats& stats);
+  /// Draws the buckets with the camera's view-projection and position.
+  void Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
+            RenderStats& stats);
+
+ private:
+  GlMeshPass() = default;
+  struct Mesh {
+    GLuint vao = 0;
+    GLsizei indexCount = 0;
+    GLintptr indexOffset = 0;
+  };
+  void Upload(const MeshBuckets& buckets);
+  void DrawBatch(size_t kind, const std::vector<MeshInstance>& batch, GLintptr& offset, RenderStats& stats);
+  void BindInstances(GLintptr byteOffset);
+
+  GlProgram meshProgram;
+  GlProgram skyProgram;
+  std::array<Mesh, MeshBuckets::kKinds + 1> meshes{};  // the last is the shadow quad
+  GLuint vertexBuffer = 0;
+  GLuint indexBuffer = 0;
+  GLuint instanceBuffer = 0;
+  GLuint skyVao = 0;
+  GLuint stripeTexture = 0;
+  std::vector<MeshInstance> staging;
+  // Uniform locations of the mesh program.
+  GLint viewProjectionAt = -1, cameraAt = -1, bevelAt = -1, rotationNormalsAt = -1, texturedAt = -1,
+        shadowAt = -1, textureAt = -1;
+  GLint skyTopAt = -1, skyBottomAt = -1;
+};
+
+}  // namespace bd

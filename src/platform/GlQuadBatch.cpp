@@ -1,0 +1,224 @@
+#include "platform/GlQuadBatch.h"
+
+#include <cstddef>
+
+#include "platform/GlRenderer.h"
+
+namespace bd {
+namespace {
+
+constexpr const char* kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iAnchor;
+layout(location = 2) in vec4 iRect;
+layout(location = 3) in vec4 iUv;
+layout(location = 4) in vec4 iColor;
+layout(location = 5) in vec4 iColor2;
+layout(location = 6) in vec4 iParams;
+uniform int uBillboard;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vSize;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vParams;
+void main() {
+  vec2 local = iRect.xy + aCorner * iRect.zw;
+  if (uBillboard == 1) {
+    vec3 world = iAnchor.xyz + uRight * local.x + uUp * local.y;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+  } else {
+    gl_Position = vec4(local / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  }
+  vLocal = aCorner * iRect.zw;
+  vSize = iRect.zw;
+  vUv = mix(iUv.xy, iUv.zw, aCorner);
+  vColor = iColor;
+  vColor2 = iColor2;
+  vParams = iParams;
+}
+)";
+
+constexpr const char* kQuadFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vSize;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vParams;
+uniform sampler2D uFont;
+out vec4 fragColor;
+const float kPi = 3.14159265;
+
+float RoundRect(vec2 p, vec2 halfSize, float radius) {
+  vec2 q = abs(p) - halfSize + radius;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+float Segment(vec2 p, vec2 a, vec2 b) {
+  vec2 pa = p - a, ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h);
+}
+// Coverage of the inside (d < 0) with a one-pixel soft edge.
+float Cover(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
+vec4 Premultiply(vec3 rgb, float a) { return vec4(rgb * a, a); }
+
+// p in -1..1 across the quad, +y up.
+vec4 Coin(vec2 p) {
+  float r = length(p);
+  float body = Cover(r - 0.98);
+  vec3 face = vColor.rgb;
+  vec3 rim = face * vec3(0.78, 0.62, 0.40);
+  vec3 color = mix(face, rim, smoothstep(0.74, 0.80, r));
+  // An embossed inner ring and a shine on the upper left.
+  color = mix(color, face * 0.82, (1.0 - smoothstep(0.0, 0.05, abs(r - 0.62))) * 0.8);
+  color += vec3(0.35) * (1.0 - smoothstep(0.0, 0.55, length(p - vec2(-0.32, 0.36))));
+  float square = Cover(abs(p.x) - 0.1) * Cover(abs(p.y) - 0.34) * (1.0 - step(0.74, r));
+  color = mix(color, rim, square * 0.75);
+  return Premultiply(clamp(color, 0.0, 1.0), body * vColor.a);
+}
+
+float Icon(int icon, vec2 p) {
+  if (icon == 1 || icon == 2) {
+    float s = icon == 1 ? 1.0 : -1.0;
+    float d = min(Segment(p, vec2(0.25 * s, 0.55), vec2(-0.3 * s, 0.0)), Segment(p, vec2(-0.3 * s, 0.0), vec2(0.25 * s, -0.55)));
+    return d - 0.17;
+  }
+  if (icon == 3) {
+    float body = RoundRect(p - vec2(0.0, -0.25), vec2(0.58, 0.45), 0.12);
+    float shackle = abs(length(p - vec2(0.0, 0.2)) - 0.34) - 0.1;
+    shackle = max(shackle, -(p.y - 0.2));
+    float keyhole = length(p - vec2(0.0, -0.2)) - 0.1;
+    return max(min(body, shackle), -keyhole);
+  }
+  return length(p) - 0.95;
+}
+
+void main() {
+  int shape = int(vParams.x + 0.5);
+  vec2 centred = vLocal - vSize * 0.5;
+  vec2 p = centred / (0.5 * min(vSize.x, vSize.y));
+  if (shape == 0) {
+    float d = RoundRect(centred, vSize * 0.5 - vColor2.y, vParams.y);
+    float width = max(vParams.z, fwidth(d));
+    float a = clamp(0.5 - d / width, 0.0, 1.0);
+    if (vColor2.x < 0.999) {
+      float turn = atan(centred.x, centred.y) / (2.0 * kPi);
+      if (fract(turn + 1.0) > vColor2.x) a = 0.0;
+    }
+    float shade = 1.0 + vParams.w * (vLocal.y / max(vSize.y, 1e-4) - 0.5);
+    fragColor = Premultiply(clamp(vColor.rgb * shade, 0.0, 1.0), a * vColor.a);
+  } else if (shape == 1) {
+    float dist = (texture(uFont, vUv).r * 255.0 - 180.0) / 22.5;
+    float width = max(fwidth(dist), 1e-3) + vParams.y;
+    float fill = clamp(dist / width + 0.5, 0.0, 1.0);
+    float outer = clamp((dist + vParams.z) / width + 0.5, 0.0, 1.0);
+    vec3 rgb = vColor.rgb * vColor.a * fill + vColor2.rgb * vColor2.a * (1.0 - fill);
+    float a = vColor.a * fill + vColor2.a * (1.0 - fill);
+    fragColor = vec4(rgb, a) * outer;
+  } else if (shape == 2) {
+    fragColor = Coin(p);
+  } else if (shape == 3) {
+    float r = length(p);
+    float a = pow(1.0 - smoothstep(0.0, 1.0, r), 1.6) * vColor.a;
+    fragColor = Premultiply(min(vColor.rgb * (1.0 + 0.6 * (1.0 - r)), vec3(1.0)), a);
+  } else {
+    int icon = int(vParams.y + 0.5);
+    if (icon == 4) {
+      fragColor = Coin(p);
+    } else {
+      fragColor = Premultiply(vColor.rgb, Cover(Icon(icon, p)) * vColor.a);
+    }
+  }
+}
+)";
+
+}  // namespace
+
+std::expected<std::unique_ptr<GlQuadBatch>, std::string> GlQuadBatch::Create() {
+  auto program = GlProgram::Build("quad", kQuadVertex, kQuadFragment);
+  if (!program) return std::unexpected(program.error());
+  std::unique_ptr<GlQuadBatch> batch(new GlQuadBatch());
+  batch->program = std::move(*program);
+  batch->billboardAt = batch->program.Uniform("uBillboard");
+  batch->viewProjectionAt = batch->program.Uniform("uViewProjection");
+  batch->rightAt = batch->program.Uniform("uRight");
+  batch->upAt = batch->program.Uniform("uUp");
+  batch->screenAt = batch->program.Uniform("uScreen");
+  batch->fontAt = batch->program.Uniform("uFont");
+
+  glGenVertexArrays(1, &batch->vao);
+  glBindVertexArray(batch->vao);
+  const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glGenBuffers(1, &batch->cornerBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, batch->cornerBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glGenBuffers(1, &batch->instanceBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, batch->instanceBuffer);
+  const size_t offsets[] = {offsetof(QuadInstance, anchor), offsetof(QuadInstance, rect),
+                            offsetof(QuadInstance, uv),     offsetof(QuadInstance, color),
+                            offsetof(QuadInstance, color2), offsetof(QuadInstance, params)};
+  for (GLuint i = 0; i < 6; ++i) {
+    glEnableVertexAttribArray(1 + i);
+    glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance),
+                          reinterpret_cast<const void*>(offsets[i]));
+    glVertexAttribDivisor(1 + i, 1);
+  }
+  glBindVertexArray(0);
+  return batch;
+}
+
+GlQuadBatch::~GlQuadBatch() {
+  glDeleteVertexArrays(1, &vao);
+  glDeleteBuffers(1, &cornerBuffer);
+  glDeleteBuffers(1, &instanceBuffer);
+}
+
+void GlQuadBatch::Flush(bool billboard, GLuint font, RenderStats& stats) {
+  glUniform1i(billboardAt, billboard ? 1 : 0);
+  glUniform1i(fontAt, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, font);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const auto bytes = static_cast<GLsizeiptr>(pending.size() * sizeof(QuadInstance));
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending.data());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(pending.size()));
+  ++stats.drawCalls;
+  stats.instances += static_cast<int>(pending.size());
+  pending.clear();
+  glBindVertexArray(0);
+}
+
+void GlQuadBatch::FlushWorld(const glm::mat4& viewProjection, const glm::vec3& right, const glm::vec3& up,
+                             GLuint font, RenderStats& stats) {
+  if (pending.empty()) return;
+  program.Use();
+  glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &viewProjection[0][0]);
+  glUniform3fv(rightAt, 1, &right.x);
+  glUniform3fv(upAt, 1, &up.x);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  Flush(true, font, stats);
+  glDepthMask(GL_TRUE);
+}
+
+void GlQuadBatch::FlushScreen(glm::vec2 screenSize, GLuint font, RenderStats& stats) {
+  if (pending.empty()) return;
+  program.Use();
+  glUniform2fv(screenAt, 1, &screenSize.x);
+  glDisable(GL_DEPTH_TEST);
+  Flush(false, font, stats);
+}
+
+}  // namespace bd
