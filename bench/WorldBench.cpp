@@ -8,19 +8,22 @@
 // profile owns no model, so nothing is added) and timing a bounded run after a short settle;
 // the counters say how many cars were still on the belts at its end.
 //
-// A belt of the shipped length (36 x 7) takes only about thirty cars side by side, so the
-// scene is built with every shipped value except the belt length, which grows until N / 5
-// cars stand on each belt in the game's three spawn lanes, one row every 3.6 units. Every
-// car then stands on its own four wheels on a belt, as on a busy belt in the game, and the
-// cost per car stays comparable from N to N and with the yardstick.
+// A belt of the shipped size (36 x 7) holds about thirty cars in the game's three spawn
+// lanes (48 packed bumper to bumper), far from the 50 to 400 a belt gets here. So the scene
+// is built with every shipped value except the belt length, which grows until N / 5 cars
+// stand on each belt in those lanes, one row every 3.6 units. Every car then rides on its
+// own four wheels on a belt, as on a busy belt in the game, and the cost per car stays
+// comparable from N to N and with the yardstick.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -52,7 +55,7 @@ constexpr int kMeasuredFrames = 240;  // four seconds of play
 constexpr int kLanes = 3;             // the game's spawn lanes across a belt
 constexpr float kRowPitch = 3.6f;     // a car is 3 long: 0.6 between bumpers
 constexpr float kBeltEndRoom = 4.0f;  // free belt before the first and after the last row
-constexpr float kWheelDrop = 0.5f;    // mount 0.05 up, 0.2 of suspension, 0.35 of radius
+constexpr float kWheelDrop = 0.5f;    // below the body: mount 0.05 up, 0.2 suspension, 0.35 radius
 const glm::vec3 kFacingMinusZ{0.0f, 180.0f, 0.0f};
 
 std::filesystem::path AssetDir() {
@@ -401,20 +404,15 @@ void BM_RestoreCars(benchmark::State& state) {
   int restored = 0;
   for (auto _ : state) {
     // A new launch on the saved profile, with the restore held back to time it alone.
-    state.PauseTiming();
-    auto game = std::make_unique<GameRun>(tuning, PreferenceStore::Open(file), false);
-    state.ResumeTiming();
+    GameRun game(tuning, PreferenceStore::Open(file), false);
     const auto start = Clock::now();
-    game->saving->LoadLastState();
+    game.saving->LoadLastState();
     restoreMs.push_back(MillisecondsSince(start));
     state.SetIterationTime(restoreMs.back() / 1000.0);
-    state.PauseTiming();
     const auto frameStart = Clock::now();
-    game->engine->RunFrame(kFrameSeconds);  // the restored bodies join the physics world
+    game.engine->RunFrame(kFrameSeconds);  // the restored bodies join the physics world
     nextFrameMs.push_back(MillisecondsSince(frameStart));
-    restored = game->CarsOnBelts();
-    game.reset();
-    state.ResumeTiming();
+    restored = game.CarsOnBelts();
   }
   state.counters["median_ms"] = Quantile(restoreMs, 0.5);
   state.counters["next_frame_ms"] = Quantile(nextFrameMs, 0.5);

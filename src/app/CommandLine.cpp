@@ -55,11 +55,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine options;
   std::string profile, culture, report, tuning, input, window;
   std::vector<std::string> grants, screenshots;
+  std::string screenshotDir;
   uint64_t seed = 0;
   double seconds = 0.0;
 
-  app.add_flag("--headless", options.headless,
-               "Run without a window, print a JSON report at the end (also when there is no display)");
+  app.add_flag("--headless", options.headless, "Run without a window, as happens when there is no display");
   auto* secondsOption =
       app.add_option("--seconds", seconds,
                      "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)")
@@ -79,6 +79,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option(
       "--screenshot-at", screenshots,
       "SECONDS:PATH: save the picture at that simulated time as a PNG (repeatable; needs the window)");
+  auto* screenshotDirOption = app.add_option(
+      "--screenshot-dir", screenshotDir, "Folder of the screenshot key's pictures (default: screenshots in the profile)");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program name
@@ -101,6 +103,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (*reportOption) options.report = report;
   if (*tuningOption) options.tuning = tuning;
   if (*inputOption) options.input = input;
+  if (*screenshotDirOption) {
+    if (screenshotDir.empty()) return refuse("--screenshot-dir needs a folder");
+    options.screenshotDir = screenshotDir;
+  }
   if (*windowOption) {
     auto size = ParseWindowSize(window);
     if (!size) return refuse(size.error());

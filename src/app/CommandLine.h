@@ -40,6 +40,7 @@ struct CommandLine {
   std::vector<Grant> grants;                   // preference values written before the scene loads
   std::optional<std::filesystem::path> input;  // scripted taps
   bool autoplay = false;                       // a bot taps the cars
+  std::optional<std::filesystem::path> screenshotDir;  // the screenshot key's folder
   glm::ivec2 window{540, 960};                 // window size in screen coordinates
   std::vector<ScreenshotAt> screenshots;       // in the order given
 };

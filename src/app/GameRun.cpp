@@ -198,8 +198,9 @@ int RunGame(const CommandLine& options) {
   std::signal(SIGTERM, OnQuitSignal);
 
   ApplyGrants(options.grants, engine.Prefs());
-  RegisterGameScenes(engine, *tuning);
-  engine.Scenes().Load(kMainSceneName);
+  GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots")};
+  RegisterGameScenes(engine, *tuning, settings);
+  engine.Scenes().Load(kBootSceneName);
 
   std::optional<AutoplayBot> bot;
   if (options.autoplay) bot.emplace(options.seed.value_or(0));

@@ -29,8 +29,11 @@ struct RunReport {
 
 std::string ReportToJson(const RunReport& report);
 
-/// Sets up the profile, log, culture, tuning and engine, runs the game and returns the
-/// process exit code (0 on success, 1 when the game cannot start, 2 for a bad input script).
+/// Sets up the profile, log, culture, tuning and engine, opens the window (with sound, rumble
+/// and the renderer) unless the run is headless or there is no display, runs the game until
+/// its seconds are over, the window closes or a quit signal comes, takes the quit path, prints
+/// the report and returns the process exit code (0 on success, 1 when the game cannot start,
+/// 2 for a bad input script).
 int RunGame(const CommandLine& options);
 
 }  // namespace bd

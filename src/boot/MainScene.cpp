@@ -104,7 +104,7 @@ GameObject& BuildSound(Scene& scene, const Tuning& tuning, Assets& assets) {
 LevelManagerUI& BuildLevelBar(Scene& scene, GameObject& canvas, const GameEvents& events) {
   // Top of the screen: "Level N" above a bar, the level-up button at its right end.
   GameObject& bar = scene.CreateObject("LevelBar", &canvas);
-  AddRect(bar, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, -230.0f}, {-120.0f, 150.0f});
+  AddRect(bar, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, -280.0f}, {-120.0f, 150.0f});
   auto& levelBar = bar.AddComponent<LevelManagerUI>();
   levelBar.levelUpButtonClickedEvent = events.levelUpButtonClickedEvent;
 
@@ -140,7 +140,7 @@ LevelManagerUI& BuildLevelBar(Scene& scene, GameObject& canvas, const GameEvents
 // rect is where the coin effects fly to.
 Text& BuildCoinCounter(Scene& scene, GameObject& canvas, RectTransform*& counterRect) {
   GameObject& counter = scene.CreateObject("CoinCounter", &canvas);
-  counterRect = &AddRect(counter, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -100.0f}, {560.0f, 110.0f});
+  counterRect = &AddRect(counter, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -85.0f}, {560.0f, 110.0f});
   AddImage(counter, kPanelColor, kRoundedSprite, false);
   GameObject& icon = scene.CreateObject("CoinIcon", &counter);
   AddRect(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {88.0f, 88.0f});
@@ -231,7 +231,9 @@ void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<C
   overlay.frameTimeText = &row("FrameTime", 110.0f, 36.0f, kWhite);
   overlay.carsText = &row("Cars", 160.0f, 36.0f, kWhite);
   overlay.storeText = &row("Store", 210.0f, 26.0f, kSoftText);
+  row("CoinsCaption", 265.0f, 36.0f, kCoinColor).SetText("Coins");
   Text& coins = row("Coins", 265.0f, 36.0f, kCoinColor);
+  coins.alignment = TextAlignment::Right;
   gameUI.coinTexts.emplace_back(&coins);  // a second balance readout, refreshed with the counter
   overlay.modelText = &row("Model", 460.0f, 36.0f, kWhite);
 

@@ -19,8 +19,10 @@ class ScreenShotManager : public Component {
   static constexpr int32_t kMinRandom = 1;
   static constexpr int32_t kMaxRandomExcluded = 99999999;
 
-  /// The folder screenshots go to; made (with its parents) when missing. The application
-  /// sets it from its screenshot folder setting; relative paths start at the working folder.
+  /// The folder screenshots go to; made (with its parents) when missing. A setting rather than
+  /// a fixed folder, since one developer's folder does not exist on another machine: the
+  /// application sets it (by default <profile>/screenshots); relative paths start at the
+  /// working folder.
   std::filesystem::path pathToYourFile = "screenshots";
   /// File name prefix. Path separators in it are written as '_', so files stay in the folder.
   std::string fileName = "ScreenShot_";

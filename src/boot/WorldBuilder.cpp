@@ -11,6 +11,7 @@
 #include "platform/BoxCollider.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr float kBeltThickness = 1.0f;
 constexpr float kRailHeight = 1.2f;
+constexpr float kBumperHeight = 2.6f;
 constexpr const char* kDeathVolumeTag = "DeathVolume";
 // Seconds of one camera slide between neighbouring treadmills.
 constexpr float kCameraMoveSeconds = 0.6f;
@@ -74,8 +76,9 @@ GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, 
     StaticBox(scene, &belt, side < 0 ? "RailLeft" : "RailRight",
               {side * (world.beltWidth * 0.5f + 0.25f), kRailHeight * 0.5f - 0.2f, 0.0f},
               {0.5f, kRailHeight, world.beltLength}, railColor);
-  StaticBox(scene, &belt, "Bumper", {0.0f, kRailHeight * 0.5f, -halfLength - 0.25f},
-            {world.beltWidth + 1.0f, kRailHeight, 0.5f}, railColor);
+  // Tall enough that cars crowding at the far end cannot climb over it.
+  StaticBox(scene, &belt, "Bumper", {0.0f, kBumperHeight * 0.5f, -halfLength - 0.25f},
+            {world.beltWidth + 1.0f, kBumperHeight, 0.5f}, railColor);
 
   GameObject& points = scene.CreateObject("SpawnPoints", &belt);
   for (int p = 0; p < world.spawnPoints; ++p) {
@@ -98,6 +101,12 @@ void BuildUpgradeButton(Scene& scene, GameObject& canvas, const TreadmillTuning&
   rect.anchorMin = rect.anchorMax = glm::vec2(0.5f, 0.0f);
   rect.sizeDelta = glm::vec2(900.0f, 160.0f);
   rect.anchoredPosition = glm::vec2(0.0f, 200.0f);
+  // Hidden until the bottom panel shows the upgrades of the treadmill in view; its logic
+  // (the belt speed of the stored level) runs all the same.
+  auto& hidden = widget.AddComponent<CanvasGroup>();
+  hidden.alpha = 0.0f;
+  hidden.interactable = false;
+  hidden.blocksRaycasts = false;
   auto& upgrade = widget.AddComponent<TreamillUpgradeButton>();
   upgrade.levelText = &scene.CreateObject("Level", &widget).AddComponent<Text>();
   upgrade.costText = &scene.CreateObject("Cost", &widget).AddComponent<Text>();

@@ -21,10 +21,15 @@ constexpr float kMinNear = 1e-4f;
 }  // namespace
 
 Camera* Camera::Main(Scene& scene) {
-  for (Camera* camera : scene.FindAll<Camera>())
-    if (camera->GetGameObject().CompareTag(kMainCameraTag)) return camera;
+  // The list of enabled cameras is short, so this stays cheap when every spawned car asks.
+  for (Camera* camera : enabledCameras)
+    if (&camera->GetScene() == &scene && camera->GetGameObject().CompareTag(kMainCameraTag)) return camera;
   return nullptr;
 }
+
+void Camera::OnEnable() { enabledCameras.push_back(this); }
+
+void Camera::OnDisable() { std::erase(enabledCameras, this); }
 
 void Camera::SetViewportSize(glm::vec2 pixels) {
   if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y) || pixels.x <= 0.0f || pixels.y <= 0.0f) {

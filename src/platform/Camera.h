@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -57,11 +59,17 @@ class Camera : public Component {
   /// Camera space to OpenGL clip space (depth -1 at the near plane, +1 at the far plane).
   glm::mat4 ProjectionMatrix() const;
 
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   // tan(fov / 2) from the clamped field of view.
   float TanHalfFov() const;
 
   glm::vec2 viewport{kDefaultWidth, kDefaultHeight};
+
+  // Enabled cameras of every scene, in the order they were enabled (engine bookkeeping).
+  inline static std::vector<Camera*> enabledCameras;
 };
 
 }  // namespace bd

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <string>
 
 #include "platform/Ref.h"
@@ -73,7 +75,22 @@ class Component : public Object {
     bool awoken = false;
     bool started = false;
     bool live = false;  // OnEnable delivered without a matching OnDisable
+    // Which per-frame callbacks the component's type overrides (kRunsFixedUpdate...): the
+    // scene calls only those, so the many components without one cost nothing per frame.
+    uint8_t callbacks = kRunsFixedUpdate | kRunsUpdate | kRunsLateUpdate;
   };
+  static constexpr uint8_t kRunsFixedUpdate = 1;
+  static constexpr uint8_t kRunsUpdate = 2;
+  static constexpr uint8_t kRunsLateUpdate = 4;
+  /// The per-frame callbacks type T overrides, found at compile time.
+  template <class T>
+  static constexpr uint8_t CallbacksOf() {
+    uint8_t bits = 0;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) bits |= kRunsFixedUpdate;
+    if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) bits |= kRunsUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) bits |= kRunsLateUpdate;
+    return bits;
+  }
   LifecycleInternal& StateInternal() { return state; }
   void AttachInternal(GameObject& owner) { gameObject = &owner; }
 

@@ -48,6 +48,7 @@ class GameObject : public Object {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *owned;
+    owned->StateInternal().callbacks = Component::CallbacksOf<T>();
     AddComponentInternal(std::move(owned));
     return added;
   }

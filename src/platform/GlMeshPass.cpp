@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "platform/GlMeshGeometry.h"
 #include "platform/GlRenderer.h"
@@ -16,6 +17,9 @@ constexpr int kStripeTextureSize = 128;
 // World units each box edge is rounded by, at most (small boxes get less).
 constexpr float kBoxBevel = 0.07f;
 
+// Lighting runs per vertex (one sun, a sky-to-ground ambient, a rim and a highlight): the
+// software rasterisers this game must run on pay for every pixel, so the pixel shader only
+// applies the texture and the haze.
 constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,13 +33,21 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iUv;
 uniform mat4 uViewProjection;
+uniform vec3 uCamera;
 uniform float uBevel;
 uniform float uRotationNormals;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform int uBackdrop;
+out vec3 vBase;
+out vec3 vLight;
+out vec3 vAdd;
+out float vAlpha;
+out float vHaze;
 out vec2 vUv;
 out vec2 vLocalUv;
-out vec4 vColor;
+const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
+const vec3 kSun = vec3(1.0, 0.95, 0.86);
+const vec3 kSkyLight = vec3(0.62, 0.76, 1.0);
+const vec3 kGroundLight = vec3(0.42, 0.38, 0.34);
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec3 lengths = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
@@ -44,57 +56,68 @@ void main() {
   float bevel = min(uBevel, 0.3 * min(lengths.x, min(lengths.y, lengths.z)));
   vec4 world = model * vec4(aPosition, 1.0);
   world.xyz += rotation * (aBevel * bevel);
-  // Bevelled boxes keep their chamfer angles in world space: their normals only turn.
-  vec3 smoothNormal = mat3(model) * (aNormal * inverse * inverse);
-  vNormal = mix(smoothNormal, rotation * aNormal, uRotationNormals);
-  vWorld = world.xyz;
+  gl_Position = uViewProjection * world;
   vUv = aUv * iUv.xy + iUv.zw;
   vLocalUv = aUv;
-  vColor = vec4(mix(iColor.rgb, aPaint.rgb, aPaint.a), iColor.a);
-  gl_Position = uViewProjection * world;
+  vAlpha = iColor.a;
+  vBase = mix(iColor.rgb, aPaint.rgb, aPaint.a);
+  vec3 toEye = uCamera - world.xyz;
+  float distance = length(toEye);
+  if (uBackdrop == 1) {
+    // Seen from inside: the colour overhead, paling towards the horizon and below it.
+    float up = -toEye.y / max(distance, 1e-4);
+    vBase = mix(mix(vBase, vec3(1.0), 0.45), vBase, smoothstep(0.0, 0.55, up));
+    vLight = vec3(1.0);
+    vAdd = vec3(0.0);
+    vHaze = 0.0;
+    return;
+  }
+  // Bevelled boxes keep their chamfer angles in world space: their normals only turn.
+  vec3 smoothNormal = mat3(model) * (aNormal * inverse * inverse);
+  vec3 n = normalize(mix(smoothNormal, rotation * aNormal, uRotationNormals));
+  vec3 v = toEye / max(distance, 1e-4);
+  float diffuse = max(dot(n, kToLight), 0.0);
+  vec3 ambient = mix(kGroundLight, kSkyLight, n.y * 0.5 + 0.5);
+  // Cheap powers: x^32 by squaring, x^3 by hand.
+  float specular = max(dot(n, normalize(kToLight + v)), 0.0);
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular * 0.2;
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  vLight = ambient * 0.62 + kSun * diffuse * 0.62;
+  vAdd = vec3(specular) + edge * edge * edge * 0.22 * kSkyLight;
+  float haze = distance * distance * 0.00006;
+  vHaze = haze / (1.0 + haze);
 }
 )";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vBase;
+in vec3 vLight;
+in vec3 vAdd;
+in float vAlpha;
+in float vHaze;
 in vec2 vUv;
 in vec2 vLocalUv;
-in vec4 vColor;
-uniform vec3 uCamera;
 uniform int uTextured;
 uniform int uShadow;
 uniform sampler2D uTexture;
 out vec4 fragColor;
-const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
-const vec3 kSun = vec3(1.0, 0.95, 0.86);
-const vec3 kSkyLight = vec3(0.62, 0.76, 1.0);
-const vec3 kGroundLight = vec3(0.42, 0.38, 0.34);
-const vec3 kFog = vec3(0.70, 0.86, 1.0);
+const vec3 kFog = vec3(0.74, 0.87, 0.99);
 void main() {
   if (uShadow == 1) {
     vec2 q = abs(vLocalUv - 0.5) * 2.0;
-    float d = pow(pow(q.x, 4.0) + pow(q.y, 4.0), 0.25);
-    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, d));
-    fragColor = vec4(0.0, 0.0, 0.0, a);
+    q *= q;
+    float d = sqrt(sqrt(dot(q, q)));
+    fragColor = vec4(0.0, 0.0, 0.0, vAlpha * (1.0 - smoothstep(0.45, 1.0, d)));
     return;
   }
-  vec4 base = vColor;
-  if (uTextured == 1) base.rgb *= texture(uTexture, vUv).rgb * 2.0;
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 toEye = uCamera - vWorld;
-  float distance = length(toEye);
-  vec3 v = toEye / max(distance, 1e-4);
-  float diffuse = max(dot(n, kToLight), 0.0);
-  vec3 ambient = mix(kGroundLight, kSkyLight, n.y * 0.5 + 0.5);
-  vec3 h = normalize(kToLight + v);
-  float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
-  vec3 color = base.rgb * (ambient * 0.62 + kSun * diffuse * 0.62) + vec3(specular) + rim * kSkyLight;
-  float fog = 1.0 - exp(-pow(distance * 0.0085, 2.0));
-  color = mix(color, kFog, clamp(fog, 0.0, 1.0));
-  fragColor = vec4(color * base.a, base.a);
+  vec3 base = vBase;
+  if (uTextured == 1) base *= texture(uTexture, vUv).rgb * 2.0;
+  vec3 color = mix(base * vLight + vAdd, kFog, vHaze);
+  fragColor = vec4(color * vAlpha, vAlpha);
 }
 )";
 
@@ -150,6 +173,7 @@ void MeshBuckets::Clear() {
   for (auto* side : {&opaque, &transparent})
     for (auto& kind : *side)
       for (auto& batch : kind) batch.clear();
+  for (auto& kind : backdrop) kind.clear();
   shadows.clear();
 }
 
@@ -169,6 +193,7 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->texturedAt = program.Uniform("uTextured");
   pass->shadowAt = program.Uniform("uShadow");
   pass->textureAt = program.Uniform("uTexture");
+  pass->backdropAt = program.Uniform("uBackdrop");
   pass->skyTopAt = pass->skyProgram.Uniform("uTop");
   pass->skyBottomAt = pass->skyProgram.Uniform("uBottom");
 
@@ -265,52 +290,73 @@ void GlMeshPass::BindInstances(GLintptr byteOffset) {
 }
 
 void GlMeshPass::DrawSky(RenderStats& stats) {
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane behind a depth test: only what nothing else covers gets shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   skyProgram.Use();
   glUniform3fv(skyTopAt, 1, &kSkyTop.x);
   glUniform3fv(skyBottomAt, 1, &kSkyBottom.x);
   glBindVertexArray(skyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
   ++stats.drawCalls;
 }
 
-void GlMeshPass::Upload(const MeshBuckets& buckets) {
-  staging.clear();
-  for (const auto* side : {&buckets.opaque, &buckets.transparent})
-    for (const auto& kind : *side)
-      for (const auto& batch : kind) staging.insert(staging.end(), batch.begin(), batch.end());
-  staging.insert(staging.end(), buckets.shadows.begin(), buckets.shadows.end());
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  // A fresh store each frame, so the driver never waits for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), nullptr,
-               GL_STREAM_DRAW);
-  if (!staging.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)),
-                    staging.data());
-}
-
-void GlMeshPass::DrawBatch(size_t kind, const std::vector<MeshInstance>& batch, GLintptr& offset,
-                           RenderStats& stats) {
+void GlMeshPass::Stage(size_t kind, const std::vector<MeshInstance>& batch, const glm::vec3& camera,
+                       int order, std::vector<Span>& spans) {
   if (batch.empty()) return;
-  const Mesh& mesh = meshes[kind];
-  BindInstances(offset);
-  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
-                          reinterpret_cast<const void*>(mesh.indexOffset), static_cast<GLsizei>(batch.size()));
-  offset += static_cast<GLintptr>(batch.size() * sizeof(MeshInstance));
-  ++stats.drawCalls;
-  stats.instances += static_cast<int>(batch.size());
+  spans.push_back({kind, static_cast<GLintptr>(staging.size() * sizeof(MeshInstance)),
+                   static_cast<GLsizei>(batch.size())});
+  if (order == 0) {
+    staging.insert(staging.end(), batch.begin(), batch.end());
+    return;
+  }
+  // Opaque meshes go near to far, so the depth test spares the shading of hidden pixels;
+  // a big mesh counts by its far side, so the floor comes after what stands on it.
+  // See-through meshes go far to near, so they blend over what lies behind them.
+  const float radius = GlMeshGeometry::BoundingRadius(static_cast<int>(kind));
+  keys.clear();
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const glm::mat4& m = batch[i].model;
+    const float size = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                 glm::length(glm::vec3(m[2]))});
+    const float distance = glm::length(glm::vec3(m[3]) - camera) + (order > 0 ? radius * size : 0.0f);
+    keys.emplace_back(order > 0 ? distance : -distance, static_cast<uint32_t>(i));
+  }
+  std::sort(keys.begin(), keys.end());
+  for (const auto& key : keys) staging.push_back(batch[key.second]);
 }
 
 void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
                       RenderStats& stats) {
-  Upload(buckets);
+  // Every instance in one buffer, in drawing order.
+  staging.clear();
+  std::array<std::array<std::vector<Span>, MeshBuckets::kLooks>, 2> sides;
+  std::vector<Span> backdrop, shadows;
+  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+    for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
+      Stage(kind, buckets.opaque[kind][look], cameraPosition, 1, sides[0][look]);
+  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind) Stage(kind, buckets.backdrop[kind], cameraPosition, 0, backdrop);
+  Stage(MeshBuckets::kKinds, buckets.shadows, cameraPosition, 0, shadows);
+  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+    for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
+      Stage(kind, buckets.transparent[kind][look], cameraPosition, -1, sides[1][look]);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  // A fresh store each frame, so the driver never waits for last frame's draws.
+  const auto bytes = static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance));
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging.data());
+
   meshProgram.Use();
   glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &viewProjection[0][0]);
   glUniform3fv(cameraAt, 1, &cameraPosition.x);
   glUniform1i(textureAt, 0);
   glUniform1i(shadowAt, 0);
+  glUniform1i(backdropAt, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, stripeTexture);
   glBindVertexArray(meshes.front().vao);
@@ -320,47 +366,64 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
 
-  GLintptr offset = 0;
-  auto drawSide = [&](const auto& side) {
-    for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind) {
-      const bool box = kind == static_cast<size_t>(MeshKind::Box);
-      glUniform1f(bevelAt, box ? kBoxBevel : 0.0f);
-      glUniform1f(rotationNormalsAt, box ? 1.0f : 0.0f);
-      // Planes usually lie on something (a belt on its slab): drawn a hair in front of it.
-      const bool plane = kind == static_cast<size_t>(MeshKind::Plane);
-      if (plane) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
+  auto drawSpan = [&](const Span& span) {
+    const Mesh& mesh = meshes[span.kind];
+    BindInstances(span.offset);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(mesh.indexOffset), span.count);
+    ++stats.drawCalls;
+    stats.instances += span.count;
+  };
+  auto drawSide = [&](const std::array<std::vector<Span>, MeshBuckets::kLooks>& side) {
+    for (size_t look = 0; look < MeshBuckets::kLooks; ++look) {
+      glUniform1i(texturedAt, look == static_cast<size_t>(MeshLook::Striped) ? 1 : 0);
+      for (const Span& span : side[look]) {
+        const bool box = span.kind == static_cast<size_t>(MeshKind::Box);
+        glUniform1f(bevelAt, box ? kBoxBevel : 0.0f);
+        glUniform1f(rotationNormalsAt, box ? 1.0f : 0.0f);
+        // Planes usually lie on something (a belt on its slab): drawn a hair in front of it.
+        const bool plane = span.kind == static_cast<size_t>(MeshKind::Plane);
+        if (plane) {
+          glEnable(GL_POLYGON_OFFSET_FILL);
+          glPolygonOffset(-1.0f, -4.0f);
+        }
+        drawSpan(span);
+        if (plane) glDisable(GL_POLYGON_OFFSET_FILL);
       }
-      for (size_t look = 0; look < MeshBuckets::kLooks; ++look) {
-        glUniform1i(texturedAt, look == static_cast<size_t>(MeshLook::Striped) ? 1 : 0);
-        DrawBatch(kind, side[kind][look], offset, stats);
-      }
-      if (plane) glDisable(GL_POLYGON_OFFSET_FILL);
     }
   };
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  drawSide(buckets.opaque);
+  if (!getenv("SKIPO")) drawSide(sides[0]);
 
+  // The backdrop (seen from inside, so its front faces are culled) fills what is left.
+  glUniform1i(backdropAt, 1);
+  glUniform1f(bevelAt, 0.0f);
+  glUniform1f(rotationNormalsAt, 0.0f);
+  glUniform1i(texturedAt, 0);
+  glCullFace(GL_FRONT);
+  if (!getenv("SKIPB")) for (const Span& span : backdrop) drawSpan(span);
+  glCullFace(GL_BACK);
+  glUniform1i(backdropAt, 0);
+  if (!getenv("SKIPS")) DrawSky(stats);
+
+  meshProgram.Use();
+  glBindVertexArray(meshes.front().vao);
+  glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  // Shadows sit just above what they fall on; they come after the opaque meshes so they darken them.
-  GLintptr shadowOffset = offset;
-  for (const auto& kind : buckets.transparent)
-    for (const auto& batch : kind) shadowOffset += static_cast<GLintptr>(batch.size() * sizeof(MeshInstance));
-  if (!buckets.shadows.empty()) {
+  // Shadows sit just above what they fall on and darken it.
+  if (!shadows.empty()) {
     glUniform1i(shadowAt, 1);
-    glUniform1f(bevelAt, 0.0f);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2.0f, -8.0f);
-    DrawBatch(MeshBuckets::kKinds, buckets.shadows, shadowOffset, stats);
+    for (const Span& span : shadows) drawSpan(span);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glUniform1i(shadowAt, 0);
   }
-  drawSide(buckets.transparent);
+  drawSide(sides[1]);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

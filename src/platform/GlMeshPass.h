@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -33,6 +34,8 @@ struct MeshBuckets {
   static constexpr size_t kLooks = static_cast<size_t>(MeshLook::kCount);
   /// [kind][look]: opaque meshes, then the see-through ones (colour alpha below 1).
   std::array<std::array<std::vector<MeshInstance>, kLooks>, kKinds> opaque, transparent;
+  /// [kind]: meshes the camera is inside of (a sky dome), drawn first, unlit, as the backdrop.
+  std::array<std::vector<MeshInstance>, kKinds> backdrop;
   /// Soft contact shadows: unit quads in XZ (a plane's model matrix), alpha in colour.a.
   std::vector<MeshInstance> shadows;
 
@@ -57,9 +60,10 @@ class GlMeshPass {
   static constexpr glm::vec3 kSkyTop{0.33f, 0.67f, 0.97f};
   static constexpr glm::vec3 kSkyBottom{0.74f, 0.89f, 1.0f};
 
-  /// Fills the viewport with the sky gradient (depth untouched).
+  /// Fills whatever nothing has been drawn on yet (depth still at the far plane) with the sky
+  /// gradient.
   void DrawSky(RenderStats& stats);
-  /// Draws the buckets with the camera's view-projection and position.
+  /// Draws the buckets with the camera's view-projection and position, the sky behind them.
   void Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
             RenderStats& stats);
 
@@ -70,8 +74,15 @@ class GlMeshPass {
     GLsizei indexCount = 0;
     GLintptr indexOffset = 0;
   };
-  void Upload(const MeshBuckets& buckets);
-  void DrawBatch(size_t kind, const std::vector<MeshInstance>& batch, GLintptr& offset, RenderStats& stats);
+  // A run of instances of one mesh in the instance buffer.
+  struct Span {
+    size_t kind;
+    GLintptr offset;
+    GLsizei count;
+  };
+  // Appends `batch` to the staging buffer: as it is (order 0), near to far (1) or far to near (-1).
+  void Stage(size_t kind, const std::vector<MeshInstance>& batch, const glm::vec3& camera, int order,
+             std::vector<Span>& spans);
   void BindInstances(GLintptr byteOffset);
 
   GlProgram meshProgram;
@@ -83,9 +94,10 @@ class GlMeshPass {
   GLuint skyVao = 0;
   GLuint stripeTexture = 0;
   std::vector<MeshInstance> staging;
+  std::vector<std::pair<float, uint32_t>> keys;
   // Uniform locations of the mesh program.
   GLint viewProjectionAt = -1, cameraAt = -1, bevelAt = -1, rotationNormalsAt = -1, texturedAt = -1,
-        shadowAt = -1, textureAt = -1;
+        shadowAt = -1, textureAt = -1, backdropAt = -1;
   GLint skyTopAt = -1, skyBottomAt = -1;
 };
 

@@ -282,7 +282,12 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
     Grow(body->inverse * world, glm::vec3(0.0f), HalfExtents(mesh.mesh), body->meshMin, body->meshMax);
   if (!(material.color.a > kMinAlpha)) return;
   const glm::vec3 centre(world[3]);
-  if (!frustum->Sees(centre, GlMeshGeometry::BoundingRadius(static_cast<int>(kind)) * MaxScale(world))) return;
+  const float radius = GlMeshGeometry::BoundingRadius(static_cast<int>(kind)) * MaxScale(world);
+  if (!frustum->Sees(centre, radius)) return;
+  if (mesh.mesh == MeshKind::Sphere && glm::distance(centre, cameraPosition) < radius * 0.98f) {
+    buckets.backdrop[kind].push_back({world, material.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
+    return;
+  }
 
   MeshLook look = MeshLook::Plain;
   glm::vec4 uv(1.0f, 1.0f, 0.0f, 0.0f);
@@ -382,10 +387,12 @@ void GlRenderer::State::DrawFrame() {
   glClearColor(GlMeshPass::kSkyBottom.r, GlMeshPass::kSkyBottom.g, GlMeshPass::kSkyBottom.b, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  meshes->DrawSky(stats);
 
   Scene* scene = engine.ActiveScene();
-  if (scene == nullptr) return;
+  if (scene == nullptr) {
+    meshes->DrawSky(stats);
+    return;
+  }
   const glm::vec2 size(framebuffer);
   Camera* camera = Camera::Main(*scene);
   frustum.reset();
@@ -400,6 +407,7 @@ void GlRenderer::State::DrawFrame() {
   }
   Collect(*scene);
 
+  if (camera == nullptr) meshes->DrawSky(stats);
   if (camera != nullptr) {
     meshes->Draw(buckets, viewProjection, cameraPosition, stats);
     const glm::vec3 right = camera->GetTransform().Right(), up = camera->GetTransform().Up();
@@ -416,6 +424,7 @@ void GlRenderer::State::DrawFrame() {
     ui.AddCanvas(*canvas);
   }
   AddScreenParticles();
+  if (getenv("SKIPU")) quads->Pending().clear();
   quads->FlushScreen(size, FontTexture(), stats);
 }
 

@@ -8,7 +8,7 @@
 namespace bd {
 
 /// Keys the game reacts to; the backend maps its own codes onto these.
-enum class Key { Left, Right, Up, Down, S, H, Y, Escape, Space, Other };
+enum class Key { Left, Right, Up, Down, S, H, Y, Escape, Space, F1, Other };
 
 /// Pointer and key state of the current frame. The backend (window or headless script)
 /// feeds events before the frame; edges ("down this frame") clear at the next frame.

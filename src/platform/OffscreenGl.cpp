@@ -63,4 +63,6 @@ OffscreenGl::~OffscreenGl() {
 
 void OffscreenGl::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
 
+void OffscreenGl::Finish() { glFinish(); }
+
 }  // namespace bd

@@ -21,6 +21,8 @@ class OffscreenGl {
   glm::ivec2 Size() const { return size; }
   /// Shows the drawn frame (swaps buffers).
   void Present();
+  /// Waits until every GL command issued so far has been carried out (timing).
+  void Finish();
 
  private:
   OffscreenGl() = default;

@@ -99,8 +99,22 @@ GameObject* Scene::FindWithTag(std::string_view objectTag) const {
   return nullptr;
 }
 
+void Scene::ListCallbacks(Component& component) {
+  const uint8_t callbacks = component.StateInternal().callbacks;
+  if (callbacks & Component::kRunsFixedUpdate) fixedUpdaters.push_back(&component);
+  if (callbacks & Component::kRunsUpdate) updaters.push_back(&component);
+  if (callbacks & Component::kRunsLateUpdate) lateUpdaters.push_back(&component);
+}
+
+void Scene::EraseFromLists(const std::function<bool(Component*)>& gone) {
+  for (std::vector<Component*>* list : {&components, &fixedUpdaters, &updaters, &lateUpdaters, &pendingStart,
+                                        &pendingWake})
+    std::erase_if(*list, gone);
+}
+
 void Scene::RegisterComponentInternal(Component& component) {
   components.push_back(&component);
+  ListCallbacks(component);
   if (buildDepth > 0) {
     pendingWake.push_back(&component);
   } else {
@@ -118,6 +132,7 @@ void Scene::WakeInternal(Component& component) {
   if (component.IsAlive() && component.IsEnabled() && !state.live &&
       component.GetGameObject().ActiveInHierarchy()) {
     state.live = true;
+    if (!state.started) pendingStart.push_back(&component);
     component.OnEnable();
   }
 }
@@ -165,37 +180,39 @@ void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
 }
 
 template <class Call>
-void Scene::ForEachLive(Call&& call) {
+void Scene::ForEachLive(const std::vector<Component*>& list, Call&& call) {
   // Components added during the pass wait for the next one.
-  const size_t count = components.size();
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components[i];
+    Component* c = list[i];
     if (c->IsAlive() && c->StateInternal().live && c->StateInternal().started) call(*c);
   }
 }
 
 void Scene::RunPendingStarts() {
   // Growing loop: a component created by another's Start also starts before any Update.
-  for (size_t i = 0; i < components.size(); ++i) {
-    Component* c = components[i];
+  // One that went inactive before its turn is queued again when it goes live.
+  for (size_t i = 0; i < pendingStart.size(); ++i) {
+    Component* c = pendingStart[i];
     Component::LifecycleInternal& state = c->StateInternal();
     if (c->IsAlive() && state.live && !state.started) {
       state.started = true;
       c->Start();
     }
   }
+  pendingStart.clear();
 }
 
 void Scene::RunFixedUpdate() {
-  ForEachLive([](Component& c) { c.FixedUpdate(); });
+  ForEachLive(fixedUpdaters, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-  ForEachLive([](Component& c) { c.Update(); });
+  ForEachLive(updaters, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-  ForEachLive([](Component& c) { c.LateUpdate(); });
+  ForEachLive(lateUpdaters, [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback) {
@@ -209,8 +226,7 @@ void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback
 void Scene::FlushDestroyed() {
   if (!hasDestroyed) return;
   hasDestroyed = false;
-  std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
-  std::erase_if(pendingWake, [](Component* c) { return !c->IsAlive(); });
+  EraseFromLists([](Component* c) { return !c->IsAlive(); });
   std::erase_if(survivors, [](GameObject* o) { return o->IsDestroyed(); });
   // Unlink every doomed transform before freeing any of them.
   for (const auto& o : objects)
@@ -235,8 +251,7 @@ Scene::SurvivorsInternal Scene::TakeSurvivorsInternal() {
   std::erase(objects, nullptr);
   for (Component* c : components)
     if (keep.contains(&c->GetGameObject())) taken.components.push_back(c);
-  std::erase_if(components, [&](Component* c) { return keep.contains(&c->GetGameObject()); });
-  std::erase_if(pendingWake, [&](Component* c) { return keep.contains(&c->GetGameObject()); });
+  EraseFromLists([&](Component* c) { return keep.contains(&c->GetGameObject()); });
   std::erase_if(roots, [&](Transform* t) { return keep.contains(&t->Owner()); });
   survivors.clear();
   return taken;
@@ -253,6 +268,10 @@ void Scene::AdoptInternal(SurvivorsInternal arrivals) {
     objects.push_back(std::move(o));
   }
   components.insert(components.end(), arrivals.components.begin(), arrivals.components.end());
+  for (Component* c : arrivals.components) {
+    ListCallbacks(*c);
+    if (c->StateInternal().live && !c->StateInternal().started) pendingStart.push_back(c);
+  }
 }
 
 void Scene::DestroyAllInternal() {

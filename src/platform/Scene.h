@@ -101,7 +101,10 @@ class Scene {
 
  private:
   template <class Call>
-  void ForEachLive(Call&& call);
+  void ForEachLive(const std::vector<Component*>& list, Call&& call);
+  // Adds `component` to the per-frame lists its type overrides.
+  void ListCallbacks(Component& component);
+  void EraseFromLists(const std::function<bool(Component*)>& gone);
   void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
   void Disable(Component& component);
 
@@ -109,6 +112,11 @@ class Scene {
   std::string name;
   std::vector<std::unique_ptr<GameObject>> objects;  // creation order
   std::vector<Component*> components;                // creation order; owned by their objects
+  // The components whose type overrides each per-frame callback, in creation order.
+  std::vector<Component*> fixedUpdaters;
+  std::vector<Component*> updaters;
+  std::vector<Component*> lateUpdaters;
+  std::vector<Component*> pendingStart;  // went live and have not started yet
   std::vector<Transform*> roots;                     // sibling order of root objects
   std::vector<Component*> pendingWake;
   std::vector<GameObject*> survivors;

@@ -53,7 +53,7 @@ std::optional<Key> MapKey(SDL_Keycode code) {
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_F1:
-      return Key::Other;  // the developer overlay's key has no name of its own yet
+      return Key::F1;
     default:
       return std::nullopt;
   }
@@ -166,9 +166,10 @@ std::string SdlWindow::DriverName() const {
 }
 
 void SdlWindow::RefreshDrawableSize() {
-  int width = 1, height = 1;
+  int width = 0, height = 0;
   SDL_GL_GetDrawableSize(AsWindow(window), &width, &height);
-  drawable = {std::max(width, 1), std::max(height, 1)};
+  // A minimised window may report no size at all; the layout keeps the last real one.
+  if (width > 0 && height > 0) drawable = {width, height};
 }
 
 glm::vec2 SdlWindow::ToPointer(float x, float y) const {

@@ -33,7 +33,7 @@ class DeveloperOverlay : public Component {
   static constexpr float kFrameTimeSmoothing = 0.1f;
 
   /// The key that shows and hides the panel.
-  Key toggleKey = Key::Other;
+  Key toggleKey = Key::F1;
   /// The panel; shown and hidden through its alpha, interactable and touch flags.
   Ref<CanvasGroup> panel;
   Ref<Text> frameTimeText;

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "boot/MainScene.h"
 #include "platform/EngineSystem.h"
@@ -49,11 +50,17 @@ class ScreenShotManagerTest : public ::testing::Test {
     int64_t number;
   };
   static Parts Split(const std::filesystem::path& file) {
-    std::smatch match;
     const std::string name = file.filename().string();
-    EXPECT_TRUE(std::regex_match(name, match, std::regex(R"(ScreenShot_(\d+)_(-?\d+)\.png)"))) << name;
-    if (match.size() < 3) return {-1, -1};
-    return {std::stoll(match[1]), std::stoll(match[2])};
+    const std::string_view prefix = "ScreenShot_", suffix = ".png";
+    const size_t separator = name.find('_', prefix.size());
+    const bool named = name.starts_with(prefix) && name.ends_with(suffix) && separator != std::string::npos;
+    EXPECT_TRUE(named) << name;
+    if (!named) return {-1, -1};
+    const std::string random = name.substr(prefix.size(), separator - prefix.size());
+    const std::string number = name.substr(separator + 1, name.size() - suffix.size() - separator - 1);
+    EXPECT_FALSE(random.empty() || number.empty()) << name;
+    EXPECT_TRUE(std::ranges::all_of(random, [](char c) { return c >= '0' && c <= '9'; })) << name;
+    return {std::stoll(random), std::stoll(number)};
   }
 
   test::TempDir temp;

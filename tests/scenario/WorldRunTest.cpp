@@ -56,7 +56,8 @@ TEST(WorldRun, AutoplayFromAFreshProfileSpawnsBlastsAndPaysAndTheCarsComeBack) {
   }
 
   // The next launch starts with the saved cars on the belt.
-  nlohmann::json next = PlayHeadless(dir / "profile", dir / "second.json", 0.1, {}, false);
+  // The boot scene hands over to the game after a tenth of a second.
+  nlohmann::json next = PlayHeadless(dir / "profile", dir / "second.json", 0.5, {}, false);
   EXPECT_EQ(next["carsOnBelts"][0].get<int>(), onBelt0);
   EXPECT_EQ(next["coins"], report["coins"]);
 }
