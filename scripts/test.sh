@@ -12,6 +12,7 @@ if [[ ${1:-} == --sanitize ]]; then
   options=(-DCMAKE_BUILD_TYPE=Debug -DBELTDROP_SANITIZE=ON -DBELTDROP_BENCH=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 fi
 
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null

@@ -152,6 +152,27 @@ MeshData GlMeshGeometry::Box() {
   return mesh;
 }
 
+MeshData GlMeshGeometry::PlainBox() {
+  MeshData mesh;
+  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
+  for (int a = 0; a < 3; ++a) {
+    for (float sign : {1.0f, -1.0f}) {
+      const int u = (a + 1) % 3, v = (a + 2) % 3;
+      std::array<uint32_t, 4> ids{};
+      for (size_t k = 0; k < 4; ++k) {
+        MeshVertex vertex;
+        vertex.position = 0.5f * (Axis(a, sign) + Axis(u, corners[k].x) + Axis(v, corners[k].y));
+        vertex.normal = Axis(a, sign);
+        vertex.uv = (corners[k] + 1.0f) * 0.5f;
+        ids[k] = Add(mesh, vertex);
+      }
+      Quad(mesh, ids[0], ids[1], ids[2], ids[3]);
+    }
+  }
+  Orient(mesh);
+  return mesh;
+}
+
 MeshData GlMeshGeometry::Cylinder(int segments) {
   MeshData mesh;
   const auto bottom = static_cast<uint32_t>(mesh.vertices.size());
@@ -263,6 +284,19 @@ MeshData GlMeshGeometry::Wheel(int segments) {
     fan(side * 0.20f, segments, [](int) { return 0.30f; }, glm::vec4(0.0f));
     fan(side * 0.205f, kSpokes * 2, [](int i) { return i % 2 == 0 ? 0.27f : 0.17f; }, hubPaint);
     fan(side * 0.21f, 8, [](int) { return 0.07f; }, capPaint);
+  }
+  Orient(mesh);
+  return mesh;
+}
+
+MeshData GlMeshGeometry::SimpleWheel(int segments) {
+  // The cylinder along Y, turned onto X, with its caps painted as hubs.
+  MeshData mesh = Cylinder(segments);
+  for (MeshVertex& vertex : mesh.vertices) {
+    const glm::vec3 p = vertex.position, n = vertex.normal;
+    vertex.position = glm::vec3(p.y * 0.4f, p.x, p.z);
+    vertex.normal = glm::normalize(glm::vec3(n.y, n.x, n.z));
+    if (std::abs(n.y) > 0.5f) vertex.paint = glm::vec4(0.62f, 0.64f, 0.68f, 1.0f);
   }
   Orient(mesh);
   return mesh;

@@ -30,6 +30,8 @@ class GlMeshGeometry {
  public:
   /// A 1 x 1 x 1 box with chamfered edges (bevel directions set).
   static MeshData Box();
+  /// A 1 x 1 x 1 box with sharp edges, for boxes that cover few pixels.
+  static MeshData PlainBox();
   /// Diameter 1, height 1 along Y, flat caps.
   static MeshData Cylinder(int segments);
   /// Diameter 1.
@@ -40,6 +42,8 @@ class GlMeshGeometry {
   static MeshData Plane();
   /// A tyre of diameter 1 and width 0.4 along X with a light star-shaped hub on both sides.
   static MeshData Wheel(int segments);
+  /// The wheel as a plain cylinder along X with light caps, for wheels that cover few pixels.
+  static MeshData SimpleWheel(int segments);
   /// The radius of the sphere about the origin that holds the unit mesh of each kind.
   static float BoundingRadius(int meshKind);
 };

@@ -10,9 +10,11 @@
 namespace bd {
 namespace {
 
-constexpr int kWheelSegments = 14;
+constexpr int kWheelSegments = 12;
 constexpr int kRoundSegments = 20;
 constexpr int kSphereRings = 12;
+constexpr int kSimpleSegments = 8;
+constexpr int kSimpleRings = 6;
 constexpr int kStripeTextureSize = 128;
 // World units each box edge is rounded by, at most (small boxes get less).
 constexpr float kBoxBevel = 0.07f;
@@ -198,13 +200,19 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->skyBottomAt = pass->skyProgram.Uniform("uBottom");
 
   // Every mesh in one vertex and one index buffer; the indices are already rebased.
-  const std::array<MeshData, MeshBuckets::kKinds> data = {
+  const std::array<MeshData, MeshBuckets::kSlots> data = {
       GlMeshGeometry::Box(),
       GlMeshGeometry::Cylinder(kRoundSegments),
       GlMeshGeometry::Sphere(kRoundSegments, kSphereRings),
       GlMeshGeometry::Capsule(kRoundSegments, kSphereRings),
       GlMeshGeometry::Plane(),
-      GlMeshGeometry::Wheel(kWheelSegments)};
+      GlMeshGeometry::Wheel(kWheelSegments),
+      GlMeshGeometry::PlainBox(),
+      GlMeshGeometry::Cylinder(kSimpleSegments),
+      GlMeshGeometry::Sphere(kSimpleSegments, kSimpleRings),
+      GlMeshGeometry::Capsule(kSimpleSegments, kSimpleRings),
+      GlMeshGeometry::Plane(),
+      GlMeshGeometry::SimpleWheel(kSimpleSegments)};
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;
   for (size_t k = 0; k < data.size(); ++k) {
@@ -318,7 +326,7 @@ void GlMeshPass::Stage(size_t kind, const std::vector<MeshInstance>& batch, cons
   // Opaque meshes go near to far, so the depth test spares the shading of hidden pixels;
   // a big mesh counts by its far side, so the floor comes after what stands on it.
   // See-through meshes go far to near, so they blend over what lies behind them.
-  const float radius = GlMeshGeometry::BoundingRadius(static_cast<int>(kind));
+  const float radius = GlMeshGeometry::BoundingRadius(static_cast<int>(kind % MeshBuckets::kKinds));
   keys.clear();
   for (size_t i = 0; i < batch.size(); ++i) {
     const glm::mat4& m = batch[i].model;
@@ -337,14 +345,14 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   staging.clear();
   std::array<std::array<std::vector<Span>, MeshBuckets::kLooks>, 2> sides;
   std::vector<Span> backdrop, shadows;
-  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+  for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
-      Stage(kind, buckets.opaque[kind][look], cameraPosition, 1, sides[0][look]);
+      Stage(slot, buckets.opaque[slot][look], cameraPosition, 1, sides[0][look]);
   for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind) Stage(kind, buckets.backdrop[kind], cameraPosition, 0, backdrop);
-  Stage(MeshBuckets::kKinds, buckets.shadows, cameraPosition, 0, shadows);
-  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+  Stage(MeshBuckets::kSlots, buckets.shadows, cameraPosition, 0, shadows);
+  for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
-      Stage(kind, buckets.transparent[kind][look], cameraPosition, -1, sides[1][look]);
+      Stage(slot, buckets.transparent[slot][look], cameraPosition, -1, sides[1][look]);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   // A fresh store each frame, so the driver never waits for last frame's draws.
   const auto bytes = static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance));
@@ -378,11 +386,11 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look) {
       glUniform1i(texturedAt, look == static_cast<size_t>(MeshLook::Striped) ? 1 : 0);
       for (const Span& span : side[look]) {
-        const bool box = span.kind == static_cast<size_t>(MeshKind::Box);
+        const bool box = span.kind % MeshBuckets::kKinds == static_cast<size_t>(MeshKind::Box);
         glUniform1f(bevelAt, box ? kBoxBevel : 0.0f);
         glUniform1f(rotationNormalsAt, box ? 1.0f : 0.0f);
         // Planes usually lie on something (a belt on its slab): drawn a hair in front of it.
-        const bool plane = span.kind == static_cast<size_t>(MeshKind::Plane);
+        const bool plane = span.kind % MeshBuckets::kKinds == static_cast<size_t>(MeshKind::Plane);
         if (plane) {
           glEnable(GL_POLYGON_OFFSET_FILL);
           glPolygonOffset(-1.0f, -4.0f);

@@ -31,18 +31,20 @@ enum class MeshLook { Plain, Striped, kCount };
 /// This frame's meshes, grouped so each group is one instanced draw.
 struct MeshBuckets {
   static constexpr size_t kKinds = 6;
+  /// Each kind has a detailed mesh and a simpler one for when it covers few pixels.
+  static constexpr size_t kSlots = kKinds * 2;
   static constexpr size_t kLooks = static_cast<size_t>(MeshLook::kCount);
-  /// [kind][look]: opaque meshes, then the see-through ones (colour alpha below 1).
-  std::array<std::array<std::vector<MeshInstance>, kLooks>, kKinds> opaque, transparent;
+  /// [slot][look]: opaque meshes, then the see-through ones (colour alpha below 1).
+  std::array<std::array<std::vector<MeshInstance>, kLooks>, kSlots> opaque, transparent;
   /// [kind]: meshes the camera is inside of (a sky dome), drawn first, unlit, as the backdrop.
   std::array<std::vector<MeshInstance>, kKinds> backdrop;
   /// Soft contact shadows: unit quads in XZ (a plane's model matrix), alpha in colour.a.
   std::vector<MeshInstance> shadows;
 
   void Clear();
-  std::vector<MeshInstance>& For(MeshKind kind, MeshLook look, bool seeThrough) {
+  std::vector<MeshInstance>& For(MeshKind kind, bool simple, MeshLook look, bool seeThrough) {
     auto& side = seeThrough ? transparent : opaque;
-    return side[static_cast<size_t>(kind)][static_cast<size_t>(look)];
+    return side[static_cast<size_t>(kind) + (simple ? kKinds : 0)][static_cast<size_t>(look)];
   }
 };
 
@@ -87,7 +89,7 @@ class GlMeshPass {
 
   GlProgram meshProgram;
   GlProgram skyProgram;
-  std::array<Mesh, MeshBuckets::kKinds + 1> meshes{};  // the last is the shadow quad
+  std::array<Mesh, MeshBuckets::kSlots + 1> meshes{};  // by slot; the last is the shadow quad
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
   GLuint instanceBuffer = 0;

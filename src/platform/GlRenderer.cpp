@@ -49,6 +49,8 @@ constexpr glm::vec4 kLabelOutlineColor{0.12f, 0.07f, 0.02f, 0.9f};
 // Contact shadows: darkest alpha and how far they reach past the body's footprint.
 constexpr float kShadowAlpha = 0.42f;
 constexpr glm::vec2 kShadowSpread{1.22f, 1.12f};
+// A mesh whose bounding sphere spans fewer pixels than this (radius) is drawn with the simple mesh.
+constexpr float kDetailPixels = 14.0f;
 
 // What the renderer does with a component.
 enum class Role : uint8_t { Other, Mesh, Label, Particles, Canvas, Body, Box };
@@ -139,6 +141,7 @@ struct GlRenderer::State {
   std::optional<Frustum> frustum;
   glm::vec3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, 1.0f};
   float nearPlane = 0.3f;
+  float pixelsPerUnit = 1.0f;  // on screen, per world unit one unit in front of the camera
 
   bool EnsureResources();
   void DrawFrame();
@@ -289,6 +292,8 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
     return;
   }
 
+  const float depth = glm::dot(centre - cameraPosition, cameraForward);
+  const bool simple = depth > nearPlane && radius * pixelsPerUnit < kDetailPixels * depth;
   MeshLook look = MeshLook::Plain;
   glm::vec4 uv(1.0f, 1.0f, 0.0f, 0.0f);
   if (!material.texture.empty()) {
@@ -300,7 +305,7 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
       Log::Warning("RENDER: no texture named \"{}\"; drawing its plain colour", material.texture);
     }
   }
-  buckets.For(mesh.mesh, look, material.color.a < 0.999f).push_back({world, material.color, uv});
+  buckets.For(mesh.mesh, simple, look, material.color.a < 0.999f).push_back({world, material.color, uv});
 }
 
 void GlRenderer::State::AddShadow(const Footprint& body) {
@@ -399,7 +404,9 @@ void GlRenderer::State::DrawFrame() {
   glm::mat4 viewProjection(1.0f);
   if (camera != nullptr) {
     if (camera->ViewportSize() != size) camera->SetViewportSize(size);
-    viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    const glm::mat4 projection = camera->ProjectionMatrix();
+    viewProjection = projection * camera->ViewMatrix();
+    pixelsPerUnit = projection[1][1] * size.y * 0.5f;
     frustum.emplace(viewProjection);
     cameraPosition = camera->GetTransform().Position();
     cameraForward = camera->GetTransform().Forward();
