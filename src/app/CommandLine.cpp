@@ -79,8 +79,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option(
       "--screenshot-at", screenshots,
       "SECONDS:PATH: save the picture at that simulated time as a PNG (repeatable; needs the window)");
-  auto* screenshotDirOption = app.add_option(
-      "--screenshot-dir", screenshotDir, "Folder of the screenshot key's pictures (default: screenshots in the profile)");
+  auto* screenshotDirOption =
+      app.add_option("--screenshot-dir", screenshotDir,
+                     "Folder of the screenshot key's pictures (default: screenshots in the profile)");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   if (!reversed.empty()) reversed.pop_back();  // the program name

@@ -37,12 +37,12 @@ struct CommandLine {
   std::optional<std::string> culture;
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> tuning;
-  std::vector<Grant> grants;                   // preference values written before the scene loads
-  std::optional<std::filesystem::path> input;  // scripted taps
-  bool autoplay = false;                       // a bot taps the cars
+  std::vector<Grant> grants;                           // preference values written before the scene loads
+  std::optional<std::filesystem::path> input;          // scripted taps
+  bool autoplay = false;                               // a bot taps the cars
   std::optional<std::filesystem::path> screenshotDir;  // the screenshot key's folder
-  glm::ivec2 window{540, 960};                 // window size in screen coordinates
-  std::vector<ScreenshotAt> screenshots;       // in the order given
+  glm::ivec2 window{540, 960};                         // window size in screen coordinates
+  std::vector<ScreenshotAt> screenshots;               // in the order given
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "platform/Ref.h"
 #include "platform/Routine.h"

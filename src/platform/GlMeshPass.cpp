@@ -88,7 +88,9 @@ void main() {
   specular *= specular;
   specular *= specular * 0.2;
   float edge = 1.0 - max(dot(n, v), 0.0);
-  vLight = ambient * 0.62 + kSun * diffuse * 0.62;
+  // A soft fill from the eye keeps faces turned away from the sun readable.
+  float fill = max(dot(n, v), 0.0) * 0.32;
+  vLight = ambient * 0.62 + kSun * diffuse * 0.62 + vec3(fill);
   vAdd = vec3(specular) + edge * edge * edge * 0.22 * kSkyLight;
   float haze = distance * distance * 0.00006;
   vHaze = haze / (1.0 + haze);
@@ -403,7 +405,7 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  if (!getenv("SKIPO")) drawSide(sides[0]);
+  drawSide(sides[0]);
 
   // The backdrop (seen from inside, so its front faces are culled) fills what is left.
   glUniform1i(backdropAt, 1);
@@ -411,10 +413,10 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glUniform1f(rotationNormalsAt, 0.0f);
   glUniform1i(texturedAt, 0);
   glCullFace(GL_FRONT);
-  if (!getenv("SKIPB")) for (const Span& span : backdrop) drawSpan(span);
+  for (const Span& span : backdrop) drawSpan(span);
   glCullFace(GL_BACK);
   glUniform1i(backdropAt, 0);
-  if (!getenv("SKIPS")) DrawSky(stats);
+  DrawSky(stats);
 
   meshProgram.Use();
   glBindVertexArray(meshes.front().vao);

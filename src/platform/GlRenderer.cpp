@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <set>
@@ -163,7 +165,8 @@ bool GlRenderer::State::EnsureResources() {
   auto meshPass = GlMeshPass::Create();
   auto quadBatch = GlQuadBatch::Create();
   if (!meshPass || !quadBatch) {
-    Log::Error("RENDER: cannot draw with this GL context: {}", !meshPass ? meshPass.error() : quadBatch.error());
+    Log::Error("RENDER: cannot draw with this GL context: {}",
+               !meshPass ? meshPass.error() : quadBatch.error());
     broken = true;
     return false;
   }
@@ -248,7 +251,8 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
         const auto& text = static_cast<const WorldText&>(component);
         if (text.text.empty() || !frustum) break;
         const glm::vec3 position(world * glm::vec4(text.offset, 1.0f));
-        const float size = text.size * 0.5f * (glm::length(glm::vec3(world[0])) + glm::length(glm::vec3(world[1])));
+        const float size =
+            text.size * 0.5f * (glm::length(glm::vec3(world[0])) + glm::length(glm::vec3(world[1])));
         const float depth = glm::dot(position - cameraPosition, cameraForward);
         if (!(size > 0.0f) || depth <= nearPlane) break;
         if (!frustum->Sees(position, size * (1.0f + 0.4f * static_cast<float>(text.text.size())))) break;
@@ -319,8 +323,7 @@ void GlRenderer::State::AddShadow(const Footprint& body) {
   if (alpha <= kMinAlpha) return;
   const glm::vec3 centre((min.x + max.x) * 0.5f, body.meshMin.y + 0.02f, (min.z + max.z) * 0.5f);
   const glm::vec2 size = glm::vec2(max.x - min.x, max.z - min.z) * kShadowSpread + 0.25f;
-  const glm::mat4 model =
-      glm::scale(glm::translate(body.world, centre), glm::vec3(size.x, 1.0f, size.y));
+  const glm::mat4 model = glm::scale(glm::translate(body.world, centre), glm::vec3(size.x, 1.0f, size.y));
   if (!frustum->Sees(glm::vec3(model[3]), MaxScale(model))) return;
   buckets.shadows.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, alpha), glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
 }
@@ -328,7 +331,8 @@ void GlRenderer::State::AddShadow(const Footprint& body) {
 void GlRenderer::State::AddLabels() {
   if (!font || labels.empty()) return;
   // Far labels first, so near ones draw over them.
-  std::sort(labels.begin(), labels.end(), [](const LabelDraw& a, const LabelDraw& b) { return a.depth > b.depth; });
+  std::sort(labels.begin(), labels.end(),
+            [](const LabelDraw& a, const LabelDraw& b) { return a.depth > b.depth; });
   QuadInstance style;
   style.params = glm::vec4(static_cast<float>(QuadShape::Glyph), 0.0f, kLabelOutline, 0.0f);
   std::vector<QuadInstance>& out = quads->Pending();
@@ -349,9 +353,11 @@ void GlRenderer::State::AddWorldParticles() {
   for (const ParticleDraw& draw : worldParticles) {
     const bool local = draw.system->simulationSpace == ParticleSimulationSpace::Local;
     for (const Particle& particle : draw.system->GetParticles()) {
-      const glm::vec3 position = local ? glm::vec3(draw.world * glm::vec4(particle.position, 1.0f)) : particle.position;
+      const glm::vec3 position =
+          local ? glm::vec3(draw.world * glm::vec4(particle.position, 1.0f)) : particle.position;
       // Sparks fade and shrink over the last part of their life.
-      const float life = particle.startLifetime > 0.0f ? particle.remainingLifetime / particle.startLifetime : 1.0f;
+      const float life =
+          particle.startLifetime > 0.0f ? particle.remainingLifetime / particle.startLifetime : 1.0f;
       const float fade = glm::smoothstep(0.0f, 0.35f, life);
       glm::vec4 color = particle.color;
       color.a *= fade;
@@ -431,7 +437,6 @@ void GlRenderer::State::DrawFrame() {
     ui.AddCanvas(*canvas);
   }
   AddScreenParticles();
-  if (getenv("SKIPU")) quads->Pending().clear();
   quads->FlushScreen(size, FontTexture(), stats);
 }
 
@@ -444,7 +449,8 @@ void GlRenderer::State::WriteScreenshots() {
   }
   const std::vector<uint8_t> pixels = GlScreenshot::ReadFramebuffer(framebuffer);
   for (const auto& file : files)
-    if (GlScreenshot::WritePng(file, framebuffer, pixels)) Log::Info("RENDER: screenshot saved as {}", file.string());
+    if (GlScreenshot::WritePng(file, framebuffer, pixels))
+      Log::Info("RENDER: screenshot saved as {}", file.string());
 }
 
 GlRenderer::GlRenderer(Engine& engine) : state(std::make_unique<State>(engine)) {
@@ -466,7 +472,9 @@ void GlRenderer::Render() {
   state->stats.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void GlRenderer::SetFramebufferSize(glm::ivec2 pixels) { state->framebuffer = glm::max(pixels, glm::ivec2(1)); }
+void GlRenderer::SetFramebufferSize(glm::ivec2 pixels) {
+  state->framebuffer = glm::max(pixels, glm::ivec2(1));
+}
 
 glm::ivec2 GlRenderer::FramebufferSize() const { return state->framebuffer; }
 

@@ -28,12 +28,12 @@ struct SpriteIcon {
 };
 // Sprite names drawn by built-in icons; any other name draws the image's plain panel.
 constexpr std::array<SpriteIcon, 7> kSpriteIcons = {{{"circle", QuadIcon::Circle},
-                                                      {"arrow_left", QuadIcon::ArrowLeft},
-                                                      {"arrow_right", QuadIcon::ArrowRight},
-                                                      {"lock", QuadIcon::Lock},
-                                                      {"coin", QuadIcon::Coin},
-                                                      {"left", QuadIcon::ArrowLeft},
-                                                      {"right", QuadIcon::ArrowRight}}};
+                                                     {"arrow_left", QuadIcon::ArrowLeft},
+                                                     {"arrow_right", QuadIcon::ArrowRight},
+                                                     {"lock", QuadIcon::Lock},
+                                                     {"coin", QuadIcon::Coin},
+                                                     {"left", QuadIcon::ArrowLeft},
+                                                     {"right", QuadIcon::ArrowRight}}};
 
 bool IconFor(std::string_view sprite, QuadIcon& icon) {
   std::string lower(sprite);
@@ -89,16 +89,18 @@ void GlUi::AddObject(const GameObject& object, float parentAlpha, float scale, g
     restart = restart || group->ignoreParentGroups;
   }
   const float alpha = (restart ? 1.0f : parentAlpha) * own;
-  if (alpha <= kMinAlpha) return;
   if (const Canvas* nested = object.GetComponent<Canvas>(); nested != nullptr && nested->IsEnabled()) {
     scale = nested->ScaleFactor();
     canvasSize = nested->CanvasSize();
   }
 
-  AddImage(object, alpha, scale, canvasSize);
-  AddSliderFill(object, alpha, scale);
-  if (const Text* text = object.GetComponent<Text>(); text != nullptr && text->IsEnabled())
-    AddText(object, *text, alpha, scale);
+  // A hidden object draws nothing itself, but a child whose group ignores its parents may.
+  if (alpha > kMinAlpha) {
+    AddImage(object, alpha, scale, canvasSize);
+    AddSliderFill(object, alpha, scale);
+    if (const Text* text = object.GetComponent<Text>(); text != nullptr && text->IsEnabled())
+      AddText(object, *text, alpha, scale);
+  }
   for (const Transform* child : object.GetTransform().Children())
     AddObject(child->Owner(), alpha, scale, canvasSize);
 }
@@ -176,11 +178,12 @@ void GlUi::AddImage(const GameObject& object, float alpha, float scale, glm::vec
     const float shadowAlpha = 0.22f * color.a;
     if (isButton) {
       // A raised button: a darker lip under the face that the press pushes the face into.
-      const float lip = std::min(size.y * 0.09f, 14.0f * scale) * (state == ButtonState::Pressed ? 0.4f : 1.0f);
+      const float lip =
+          std::min(size.y * 0.09f, 14.0f * scale) * (state == ButtonState::Pressed ? 0.4f : 1.0f);
       const glm::vec2 down(0.0f, lip);
       const float soft = std::min(shortSide * 0.12f, 16.0f * scale);
-      out.push_back(Panel(min - down - soft, max - down + soft, glm::vec4(0, 0, 0, shadowAlpha), radius + soft,
-                          soft * 2.0f, soft));
+      out.push_back(Panel(min - down - soft, max - down + soft, glm::vec4(0, 0, 0, shadowAlpha),
+                          radius + soft, soft * 2.0f, soft));
       out.push_back(Panel(min - down, max - down, glm::vec4(glm::vec3(color) * 0.62f, color.a), radius));
     } else {
       const float drop = std::min(size.y * 0.05f, 8.0f * scale);
@@ -234,20 +237,42 @@ void GlUi::AddText(const GameObject& object, const Text& text, float alpha, floa
 
   float alignX = 0.5f, alignY = 0.5f;  // 0 = left / bottom, 1 = right / top
   switch (text.alignment) {
-    case TextAlignment::TopLeft: alignX = 0.0f; alignY = 1.0f; break;
-    case TextAlignment::Top: alignY = 1.0f; break;
-    case TextAlignment::TopRight: alignX = 1.0f; alignY = 1.0f; break;
-    case TextAlignment::Left: alignX = 0.0f; break;
-    case TextAlignment::Center: break;
-    case TextAlignment::Right: alignX = 1.0f; break;
-    case TextAlignment::BottomLeft: alignX = 0.0f; alignY = 0.0f; break;
-    case TextAlignment::Bottom: alignY = 0.0f; break;
-    case TextAlignment::BottomRight: alignX = 1.0f; alignY = 0.0f; break;
+    case TextAlignment::TopLeft:
+      alignX = 0.0f;
+      alignY = 1.0f;
+      break;
+    case TextAlignment::Top:
+      alignY = 1.0f;
+      break;
+    case TextAlignment::TopRight:
+      alignX = 1.0f;
+      alignY = 1.0f;
+      break;
+    case TextAlignment::Left:
+      alignX = 0.0f;
+      break;
+    case TextAlignment::Center:
+      break;
+    case TextAlignment::Right:
+      alignX = 1.0f;
+      break;
+    case TextAlignment::BottomLeft:
+      alignX = 0.0f;
+      alignY = 0.0f;
+      break;
+    case TextAlignment::Bottom:
+      alignY = 0.0f;
+      break;
+    case TextAlignment::BottomRight:
+      alignX = 1.0f;
+      alignY = 0.0f;
+      break;
   }
   const float blockHeight = layout.Height() * s;
   const float boxHeight = max.y - min.y;
   // The block's top: the line box's descent makes centred digits sit high, so nudge down a little.
-  const float top = min.y + blockHeight + (boxHeight - blockHeight) * alignY - (alignY == 0.5f ? pixels * 0.04f : 0.0f);
+  const float top =
+      min.y + blockHeight + (boxHeight - blockHeight) * alignY - (alignY == 0.5f ? pixels * 0.04f : 0.0f);
   const glm::vec2 origin(min.x, top);
 
   QuadInstance style;
@@ -259,8 +284,8 @@ void GlUi::AddText(const GameObject& object, const Text& text, float alpha, floa
     shadow.color = shadow.color2 = glm::vec4(0.0f, 0.02f, 0.08f, 0.38f * color.a);
     shadow.params.y = 2.0f;
     shadow.params.z = 2.5f;
-    AppendGlyphs(layout, origin + glm::vec2(0.0f, -std::max(1.0f, pixels * 0.07f)), s, boxWidth, alignX, shadow,
-                 glm::vec4(0.0f), out);
+    AppendGlyphs(layout, origin + glm::vec2(0.0f, -std::max(1.0f, pixels * 0.07f)), s, boxWidth, alignX,
+                 shadow, glm::vec4(0.0f), out);
     style.color2 = glm::vec4(0.05f, 0.06f, 0.16f, 0.55f * color.a);
     style.params.z = 2.0f;
   } else {

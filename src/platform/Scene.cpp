@@ -107,8 +107,8 @@ void Scene::ListCallbacks(Component& component) {
 }
 
 void Scene::EraseFromLists(const std::function<bool(Component*)>& gone) {
-  for (std::vector<Component*>* list : {&components, &fixedUpdaters, &updaters, &lateUpdaters, &pendingStart,
-                                        &pendingWake})
+  for (std::vector<Component*>* list :
+       {&components, &fixedUpdaters, &updaters, &lateUpdaters, &pendingStart, &pendingWake})
     std::erase_if(*list, gone);
 }
 

@@ -55,16 +55,14 @@ class Scene {
   std::vector<T*> FindAll() const {
     std::vector<T*> found;
     for (Component* c : components)
-      if (auto* match = dynamic_cast<T*>(c);
-          match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
+      if (auto* match = dynamic_cast<T*>(c); match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
         found.push_back(match);
     return found;
   }
   template <class T>
   T* FindFirst() const {
     for (Component* c : components)
-      if (auto* match = dynamic_cast<T*>(c);
-          match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
+      if (auto* match = dynamic_cast<T*>(c); match != nullptr && c->IsAlive() && match->IsActiveAndEnabled())
         return match;
     return nullptr;
   }
@@ -117,7 +115,7 @@ class Scene {
   std::vector<Component*> updaters;
   std::vector<Component*> lateUpdaters;
   std::vector<Component*> pendingStart;  // went live and have not started yet
-  std::vector<Transform*> roots;                     // sibling order of root objects
+  std::vector<Transform*> roots;         // sibling order of root objects
   std::vector<Component*> pendingWake;
   std::vector<GameObject*> survivors;
   int buildDepth = 0;

@@ -54,11 +54,17 @@ int Difference(glm::u8vec4 a, glm::u8vec4 b) {
 class GlRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's GL driver leaks from a library it unloads at exit, which the leak checker
+    // can neither name nor suppress; these pictures are checked by the plain test run.
+    GTEST_SKIP() << "GL pixel tests run in the build without sanitizers";
+#endif
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     gl = OffscreenGl::Create(kSize);
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 core context under the offscreen driver";
     engine = std::make_unique<test::TestEngine>();
-    renderer = &static_cast<GlRenderer&>((*engine)->AddSystem(std::make_unique<GlRenderer>(engine->engine())));
+    renderer =
+        &static_cast<GlRenderer&>((*engine)->AddSystem(std::make_unique<GlRenderer>(engine->engine())));
     renderer->SetFramebufferSize(gl->Size());
   }
   void TearDown() override { engine.reset(); }
@@ -175,7 +181,8 @@ TEST_F(GlRendererTest, DrawCallsStayTheSameFromTenToAThousandBoxes) {
   AddCamera();
   auto addBoxes = [&](int from, int to) {
     for (int i = from; i < to; ++i)
-      AddMesh(MeshKind::Box, {static_cast<float>(i % 40) * 0.5f - 10.0f, static_cast<float>(i / 40) * 0.5f - 6.0f, 30.0f},
+      AddMesh(MeshKind::Box,
+              {static_cast<float>(i % 40) * 0.5f - 10.0f, static_cast<float>(i / 40) * 0.5f - 6.0f, 30.0f},
               glm::vec3(0.3f), glm::vec4(0.2f + 0.0008f * static_cast<float>(i), 0.5f, 0.9f, 1.0f));
   };
   addBoxes(0, 10);
@@ -235,7 +242,8 @@ TEST_F(GlRendererTest, DrawsUiImagesByLayoutUnlessHidden) {
   const Case cases[] = {
       {"shown", [](GameObject&, GameObject&) {}, true},
       {"inactive", [](GameObject&, GameObject& image) { image.SetActive(false); }, false},
-      {"image disabled", [](GameObject&, GameObject& image) { image.GetComponent<Image>()->SetEnabled(false); }, false},
+      {"image disabled",
+       [](GameObject&, GameObject& image) { image.GetComponent<Image>()->SetEnabled(false); }, false},
       {"canvas group alpha 0",
        [](GameObject& canvas, GameObject&) { canvas.AddComponent<CanvasGroup>().alpha = 0.0f; }, false},
       {"canvas group ignored by its child",
@@ -270,7 +278,7 @@ TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {
   below.AddComponent<Image>().color = kGreen;
   AddWidget(low, {400.0f, 400.0f}, {1.0f, 1.0f}).AddComponent<Image>().color = kRed;
   Render();
-  EXPECT_TRUE(IsGreen(Pixel(50, 50)));            // the higher canvas wins
+  EXPECT_TRUE(IsGreen(Pixel(50, 50)));          // the higher canvas wins
   EXPECT_TRUE(IsRed(Pixel(kSize.x - 50, 50)));  // the later sibling wins
 }
 
@@ -304,7 +312,8 @@ TEST_F(GlRendererTest, FillsTheSliderTrackInProportionToItsValue) {
   // Across the track from 12% to 88% of its width, the share that shows the fill's green.
   auto filledShare = [&] {
     int filled = 0, total = 0;
-    for (int x = kSize.x / 2 - 80; x <= kSize.x / 2 + 80; x += 4, ++total) filled += IsGreen(Pixel(x, y)) ? 1 : 0;
+    for (int x = kSize.x / 2 - 80; x <= kSize.x / 2 + 80; x += 4, ++total)
+      filled += IsGreen(Pixel(x, y)) ? 1 : 0;
     return static_cast<float>(filled) / static_cast<float>(total);
   };
   for (float value : {0.0f, 0.25f, 0.75f, 1.0f}) {
@@ -400,7 +409,8 @@ TEST_F(GlRendererTest, WritesRequestedScreenshotsTheSizeOfTheFramebuffer) {
     EXPECT_EQ(width, kSize.x);
     EXPECT_EQ(height, kSize.y);
     auto at = [&](int x, int y) {
-      const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+      const unsigned char* p =
+          pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
       return glm::u8vec4(p[0], p[1], p[2], p[3]);
     };
     EXPECT_TRUE(IsGreen(at(40, 40)));  // the picture's top is the screen's top
