@@ -7,6 +7,17 @@
 
 namespace bd {
 
+void RequestCoreGlContextInternal() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
 std::unique_ptr<OffscreenGl> OffscreenGl::Create(glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0) {
     Log::Error("GL: offscreen size {} x {} is not drawable", size.x, size.y);
@@ -16,16 +27,10 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(glm::ivec2 size) {
     Log::Warning("GL: no video driver ({}); nothing can be drawn", SDL_GetError());
     return nullptr;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_Window* window = SDL_CreateWindow("Beltdrop offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  RequestCoreGlContextInternal();
+  SDL_Window* window =
+      SDL_CreateWindow("Beltdrop offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     Log::Warning("GL: no window for a GL context ({})", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -31,4 +31,8 @@ class OffscreenGl {
   glm::ivec2 size{0, 0};
 };
 
+/// Engine only: asks SDL for the context every window of the game uses (GL 3.3 core,
+/// double-buffered, 24-bit depth, 8-bit colour); call before creating the window.
+void RequestCoreGlContextInternal();
+
 }  // namespace bd

@@ -1,5 +1,7 @@
 #include "platform/SdlWindow.h"
 
+#include "platform/OffscreenGl.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -104,14 +106,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
     return nullptr;
   }
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  RequestCoreGlContextInternal();
 
   std::unique_ptr<SdlWindow> opened(new SdlWindow());
   SDL_Window* window =
