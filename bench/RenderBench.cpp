@@ -171,7 +171,6 @@ void BM_RenderFrame(benchmark::State& state) {
     renderMs.push_back(last.milliseconds + waitMs);
     simulationMs.push_back(runMs - last.milliseconds);
     state.SetIterationTime((runMs + waitMs) / 1000.0);
-    if (getenv("BD_TRACE")) fprintf(stderr, "frame %.1f run %.1f wait %.1f\n", runMs + waitMs, runMs, waitMs);
   }
   state.counters["frame_p50_ms"] = Quantile(frameMs, 0.5);
   state.counters["frame_p99_ms"] = Quantile(frameMs, 0.99);

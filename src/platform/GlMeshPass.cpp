@@ -1,9 +1,11 @@
 #include "platform/GlMeshPass.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstdlib>
+#include <cstdint>
+#include <vector>
 
+#include "platform/GlBufferTexture.h"
 #include "platform/GlMeshGeometry.h"
 #include "platform/GlRenderer.h"
 
@@ -13,8 +15,10 @@ namespace {
 constexpr int kWheelSegments = 12;
 constexpr int kRoundSegments = 20;
 constexpr int kSphereRings = 12;
-constexpr int kSimpleSegments = 8;
-constexpr int kSimpleRings = 6;
+constexpr int kSimpleSegments = 7;
+constexpr int kSimpleRings = 5;
+constexpr int kRoughSegments = 4;
+constexpr int kRoughRings = 3;
 constexpr int kStripeTextureSize = 128;
 // World units each box edge is rounded by, at most (small boxes get less).
 constexpr float kBoxBevel = 0.07f;
@@ -23,17 +27,15 @@ constexpr float kBoxBevel = 0.07f;
 // software rasterisers this game must run on pay for every pixel, so the pixel shader only
 // applies the texture and the haze.
 constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec3 aBevel;
-layout(location = 4) in vec4 aPaint;
-layout(location = 5) in vec4 iModel0;
-layout(location = 6) in vec4 iModel1;
-layout(location = 7) in vec4 iModel2;
-layout(location = 8) in vec4 iModel3;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iUv;
+// Vertices are pulled from buffers rather than fed as attributes. A batch is one indexed
+// draw over copies of its mesh: vertex number i is vertex (i % uVertexCount) of the mesh in
+// instance (i / uVertexCount). Software rasterisers run hardware instancing instance by
+// instance, which costs far more than this one plain draw.
+uniform samplerBuffer uVertices;   // 3 texels a vertex: position+u, normal+v, bevel+paint
+uniform samplerBuffer uInstances;  // 6 texels an instance: model matrix columns, colour, uv transform
+uniform int uVertexBase;
+uniform int uVertexCount;
+uniform int uInstanceBase;
 uniform mat4 uViewProjection;
 uniform vec3 uCamera;
 uniform float uBevel;
@@ -47,11 +49,27 @@ out float vHaze;
 out vec2 vUv;
 out vec2 vLocalUv;
 const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
-const vec3 kSun = vec3(1.0, 0.95, 0.86);
-const vec3 kSkyLight = vec3(0.62, 0.76, 1.0);
-const vec3 kGroundLight = vec3(0.42, 0.38, 0.34);
+const vec3 kSun = vec3(1.0, 0.96, 0.88);
+const vec3 kSkyLight = vec3(0.80, 0.86, 1.0);
+const vec3 kGroundLight = vec3(0.46, 0.42, 0.40);
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  int vertex = (uVertexBase + gl_VertexID % uVertexCount) * 3;
+  int instance = (uInstanceBase + gl_VertexID / uVertexCount) * 6;
+  vec4 positionU = texelFetch(uVertices, vertex);
+  vec4 normalV = texelFetch(uVertices, vertex + 1);
+  vec4 bevelPaint = texelFetch(uVertices, vertex + 2);
+  vec3 aPosition = positionU.xyz;
+  vec3 aNormal = normalV.xyz;
+  vec2 aUv = vec2(positionU.w, normalV.w);
+  vec3 aBevel = bevelPaint.xyz;
+  // Paint is 1 + 0xRRGGBB, 0 for none.
+  int paint = int(bevelPaint.w + 0.5) - 1;
+  vec4 aPaint = paint < 0 ? vec4(0.0)
+                          : vec4(float((paint >> 16) & 255), float((paint >> 8) & 255), float(paint & 255), 255.0) / 255.0;
+  mat4 model = mat4(texelFetch(uInstances, instance), texelFetch(uInstances, instance + 1),
+                    texelFetch(uInstances, instance + 2), texelFetch(uInstances, instance + 3));
+  vec4 iColor = texelFetch(uInstances, instance + 4);
+  vec4 iUv = texelFetch(uInstances, instance + 5);
   vec3 lengths = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
   vec3 inverse = 1.0 / max(lengths, vec3(1e-6));
   mat3 rotation = mat3(model[0].xyz * inverse.x, model[1].xyz * inverse.y, model[2].xyz * inverse.z);
@@ -91,8 +109,10 @@ void main() {
   // A soft fill from the eye keeps faces turned away from the sun readable.
   float fill = max(dot(n, v), 0.0) * 0.32;
   vLight = ambient * 0.62 + kSun * diffuse * 0.62 + vec3(fill);
-  vAdd = vec3(specular) + edge * edge * edge * 0.22 * kSkyLight;
-  float haze = distance * distance * 0.00006;
+  vAdd = vec3(specular) + edge * edge * edge * 0.2 * kSkyLight;
+  // Haze from 30 units out, so the ground's far edge melts into the horizon.
+  float far = max(distance - 30.0, 0.0);
+  float haze = far * far * 0.0006;
   vHaze = haze / (1.0 + haze);
 }
 )";
@@ -196,7 +216,13 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->rotationNormalsAt = program.Uniform("uRotationNormals");
   pass->texturedAt = program.Uniform("uTextured");
   pass->shadowAt = program.Uniform("uShadow");
-  pass->textureAt = program.Uniform("uTexture");
+  program.Use();
+  glUniform1i(program.Uniform("uTexture"), 0);
+  glUniform1i(program.Uniform("uVertices"), 1);
+  glUniform1i(program.Uniform("uInstances"), 3);
+  pass->vertexBaseAt = program.Uniform("uVertexBase");
+  pass->vertexCountAt = program.Uniform("uVertexCount");
+  pass->instanceBaseAt = program.Uniform("uInstanceBase");
   pass->backdropAt = program.Uniform("uBackdrop");
   pass->skyTopAt = pass->skyProgram.Uniform("uTop");
   pass->skyBottomAt = pass->skyProgram.Uniform("uBottom");
@@ -214,48 +240,31 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
       GlMeshGeometry::Sphere(kSimpleSegments, kSimpleRings),
       GlMeshGeometry::Capsule(kSimpleSegments, kSimpleRings),
       GlMeshGeometry::Plane(),
-      GlMeshGeometry::SimpleWheel(kSimpleSegments)};
-  std::vector<MeshVertex> vertices;
-  std::vector<uint32_t> indices;
+      GlMeshGeometry::SimpleWheel(kSimpleSegments),
+      GlMeshGeometry::PlainBox(),
+      GlMeshGeometry::Cylinder(kRoughSegments),
+      GlMeshGeometry::Sphere(kRoughSegments, kRoughRings),
+      GlMeshGeometry::Capsule(kRoughSegments, kRoughRings),
+      GlMeshGeometry::Plane(),
+      GlMeshGeometry::SimpleWheel(kRoughSegments)};
+  std::vector<glm::vec4> vertices;  // 3 texels a vertex
   for (size_t k = 0; k < data.size(); ++k) {
-    const auto base = static_cast<uint32_t>(vertices.size());
-    pass->meshes[k].indexOffset = static_cast<GLintptr>(indices.size() * sizeof(uint32_t));
-    pass->meshes[k].indexCount = static_cast<GLsizei>(data[k].indices.size());
-    vertices.insert(vertices.end(), data[k].vertices.begin(), data[k].vertices.end());
-    for (uint32_t index : data[k].indices) indices.push_back(base + index);
+    Mesh& mesh = pass->meshes[k];
+    mesh.vertexBase = static_cast<GLint>(vertices.size() / 3);
+    mesh.vertexCount = static_cast<GLint>(data[k].vertices.size());
+    mesh.indices = data[k].indices;
+    for (const MeshVertex& v : data[k].vertices) {
+      const glm::ivec4 paint = glm::ivec4(glm::round(glm::clamp(v.paint, 0.0f, 1.0f) * 255.0f));
+      const float packed = paint.a == 0 ? 0.0f : static_cast<float>(1 + (paint.r << 16) + (paint.g << 8) + paint.b);
+      vertices.insert(vertices.end(), {glm::vec4(v.position, v.uv.x), glm::vec4(v.normal, v.uv.y),
+                                       glm::vec4(v.bevel, packed)});
+    }
   }
-
-  GLuint vao = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &pass->vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, pass->vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
-               GL_STATIC_DRAW);
-  glGenBuffers(1, &pass->indexBuffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pass->indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-               indices.data(), GL_STATIC_DRAW);
-  auto vertexAttribute = [](GLuint location, GLint size, size_t offset) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offset));
-  };
-  vertexAttribute(0, 3, offsetof(MeshVertex, position));
-  vertexAttribute(1, 3, offsetof(MeshVertex, normal));
-  vertexAttribute(2, 2, offsetof(MeshVertex, uv));
-  vertexAttribute(3, 3, offsetof(MeshVertex, bevel));
-  vertexAttribute(4, 4, offsetof(MeshVertex, paint));
-  glGenBuffers(1, &pass->instanceBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer);
-  for (GLuint location = 5; location <= 10; ++location) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribDivisor(location, 1);
-  }
-  pass->BindInstances(0);
-  for (auto& m : pass->meshes) m.vao = vao;
   pass->meshes.back() = pass->meshes[static_cast<size_t>(MeshKind::Plane)];
-  glGenVertexArrays(1, &pass->skyVao);
+  pass->meshes.back().copies = 0;
+  pass->vertexData = GlBufferTexture(GL_RGBA32F, vertices.data(), vertices.size() * sizeof(glm::vec4));
+  pass->instanceData = GlBufferTexture(GL_RGBA32F, nullptr, 0);
+  glGenVertexArrays(1, &pass->emptyVao);
 
   glGenTextures(1, &pass->stripeTexture);
   glBindTexture(GL_TEXTURE_2D, pass->stripeTexture);
@@ -267,36 +276,32 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  // The belt is seen at a grazing angle: anisotropic filtering keeps its stripes sharp.
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46) {
-    GLfloat most = 1.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, 8.0f));
-  }
   glBindVertexArray(0);
   return pass;
 }
 
 GlMeshPass::~GlMeshPass() {
-  GLuint vao = meshes.front().vao;
-  glDeleteVertexArrays(1, &vao);
-  glDeleteVertexArrays(1, &skyVao);
-  glDeleteBuffers(1, &vertexBuffer);
-  glDeleteBuffers(1, &indexBuffer);
-  glDeleteBuffers(1, &instanceBuffer);
+  for (Mesh& mesh : meshes)
+    if (mesh.copyIndices != 0) glDeleteBuffers(1, &mesh.copyIndices);
+  glDeleteVertexArrays(1, &emptyVao);
   glDeleteTextures(1, &stripeTexture);
 }
 
-void GlMeshPass::BindInstances(GLintptr byteOffset) {
-  constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
-  for (GLuint column = 0; column < 4; ++column)
-    glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, model) +
-                                                        column * sizeof(glm::vec4)));
-  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, color)));
-  glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(byteOffset + offsetof(MeshInstance, uvTransform)));
+void GlMeshPass::ReserveCopies(Mesh& mesh, GLint count) {
+  if (count <= mesh.copies) return;
+  GLint copies = std::max<GLint>(mesh.copies, 64);
+  while (copies < count) copies *= 2;
+  // Copy c numbers its vertices from c × vertexCount: the shader splits that back apart.
+  std::vector<uint32_t> indices;
+  indices.reserve(mesh.indices.size() * static_cast<size_t>(copies));
+  for (GLint c = 0; c < copies; ++c)
+    for (uint32_t index : mesh.indices) indices.push_back(static_cast<uint32_t>(c * mesh.vertexCount) + index);
+  if (mesh.copyIndices == 0) glGenBuffers(1, &mesh.copyIndices);
+  glBindVertexArray(emptyVao);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.copyIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  mesh.copies = copies;
 }
 
 void GlMeshPass::DrawSky(RenderStats& stats) {
@@ -309,7 +314,7 @@ void GlMeshPass::DrawSky(RenderStats& stats) {
   skyProgram.Use();
   glUniform3fv(skyTopAt, 1, &kSkyTop.x);
   glUniform3fv(skyBottomAt, 1, &kSkyBottom.x);
-  glBindVertexArray(skyVao);
+  glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -319,8 +324,7 @@ void GlMeshPass::DrawSky(RenderStats& stats) {
 void GlMeshPass::Stage(size_t kind, const std::vector<MeshInstance>& batch, const glm::vec3& camera,
                        int order, std::vector<Span>& spans) {
   if (batch.empty()) return;
-  spans.push_back({kind, static_cast<GLintptr>(staging.size() * sizeof(MeshInstance)),
-                   static_cast<GLsizei>(batch.size())});
+  spans.push_back({kind, static_cast<GLint>(staging.size()), static_cast<GLint>(batch.size())});
   if (order == 0) {
     staging.insert(staging.end(), batch.begin(), batch.end());
     return;
@@ -355,21 +359,19 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
       Stage(slot, buckets.transparent[slot][look], cameraPosition, -1, sides[1][look]);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  // A fresh store each frame, so the driver never waits for last frame's draws.
-  const auto bytes = static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance));
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging.data());
+  instanceData.Replace(staging.data(), staging.size() * sizeof(MeshInstance));
 
   meshProgram.Use();
   glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &viewProjection[0][0]);
   glUniform3fv(cameraAt, 1, &cameraPosition.x);
-  glUniform1i(textureAt, 0);
   glUniform1i(shadowAt, 0);
   glUniform1i(backdropAt, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, stripeTexture);
-  glBindVertexArray(meshes.front().vao);
+  vertexData.Bind(1);
+  instanceData.Bind(3);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(emptyVao);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -377,10 +379,13 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glFrontFace(GL_CCW);
 
   auto drawSpan = [&](const Span& span) {
-    const Mesh& mesh = meshes[span.kind];
-    BindInstances(span.offset);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(mesh.indexOffset), span.count);
+    Mesh& mesh = meshes[span.kind];
+    ReserveCopies(mesh, span.count);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.copyIndices);
+    glUniform1i(vertexBaseAt, mesh.vertexBase);
+    glUniform1i(vertexCountAt, mesh.vertexCount);
+    glUniform1i(instanceBaseAt, span.first);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()) * span.count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.instances += span.count;
   };
@@ -419,7 +424,7 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   DrawSky(stats);
 
   meshProgram.Use();
-  glBindVertexArray(meshes.front().vao);
+  glBindVertexArray(emptyVao);
   glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

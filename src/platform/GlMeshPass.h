@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "platform/GlBufferTexture.h"
 #include "platform/GlProgram.h"
 #include "platform/MeshRenderer.h"
 
@@ -31,8 +32,10 @@ enum class MeshLook { Plain, Striped, kCount };
 /// This frame's meshes, grouped so each group is one instanced draw.
 struct MeshBuckets {
   static constexpr size_t kKinds = 6;
-  /// Each kind has a detailed mesh and a simpler one for when it covers few pixels.
-  static constexpr size_t kSlots = kKinds * 2;
+  /// Each kind has a detailed mesh, a simpler one for when it covers few pixels and a
+  /// rough one for a handful of pixels.
+  static constexpr size_t kDetails = 3;
+  static constexpr size_t kSlots = kKinds * kDetails;
   static constexpr size_t kLooks = static_cast<size_t>(MeshLook::kCount);
   /// [slot][look]: opaque meshes, then the see-through ones (colour alpha below 1).
   std::array<std::array<std::vector<MeshInstance>, kLooks>, kSlots> opaque, transparent;
@@ -42,9 +45,10 @@ struct MeshBuckets {
   std::vector<MeshInstance> shadows;
 
   void Clear();
-  std::vector<MeshInstance>& For(MeshKind kind, bool simple, MeshLook look, bool seeThrough) {
+  /// The batch for `kind` at `detail` (0 most detailed .. kDetails - 1).
+  std::vector<MeshInstance>& For(MeshKind kind, size_t detail, MeshLook look, bool seeThrough) {
     auto& side = seeThrough ? transparent : opaque;
-    return side[static_cast<size_t>(kind) + (simple ? kKinds : 0)][static_cast<size_t>(look)];
+    return side[static_cast<size_t>(kind) + detail * kKinds][static_cast<size_t>(look)];
   }
 };
 
@@ -72,34 +76,36 @@ class GlMeshPass {
  private:
   GlMeshPass() = default;
   struct Mesh {
-    GLuint vao = 0;
-    GLsizei indexCount = 0;
-    GLintptr indexOffset = 0;
+    GLint vertexBase = 0;  // first vertex in the vertex data
+    GLint vertexCount = 0;
+    std::vector<uint32_t> indices;  // the mesh's own triangles
+    GLuint copyIndices = 0;         // `copies` copies of the triangles, each on its own vertices
+    GLint copies = 0;
   };
+  // Grows the mesh's copied index buffer to hold at least `count` instances.
+  void ReserveCopies(Mesh& mesh, GLint count);
   // A run of instances of one mesh in the instance buffer.
   struct Span {
-    size_t kind;
-    GLintptr offset;
-    GLsizei count;
+    size_t kind;   // mesh slot
+    GLint first;   // first instance in the instance data
+    GLint count;
   };
   // Appends `batch` to the staging buffer: as it is (order 0), near to far (1) or far to near (-1).
   void Stage(size_t kind, const std::vector<MeshInstance>& batch, const glm::vec3& camera, int order,
              std::vector<Span>& spans);
-  void BindInstances(GLintptr byteOffset);
 
   GlProgram meshProgram;
   GlProgram skyProgram;
   std::array<Mesh, MeshBuckets::kSlots + 1> meshes{};  // by slot; the last is the shadow quad
-  GLuint vertexBuffer = 0;
-  GLuint indexBuffer = 0;
-  GLuint instanceBuffer = 0;
-  GLuint skyVao = 0;
+  GlBufferTexture vertexData;    // every mesh's vertices
+  GlBufferTexture instanceData;  // this frame's instances, refilled each frame
+  GLuint emptyVao = 0;
   GLuint stripeTexture = 0;
   std::vector<MeshInstance> staging;
   std::vector<std::pair<float, uint32_t>> keys;
   // Uniform locations of the mesh program.
   GLint viewProjectionAt = -1, cameraAt = -1, bevelAt = -1, rotationNormalsAt = -1, texturedAt = -1,
-        shadowAt = -1, textureAt = -1, backdropAt = -1;
+        shadowAt = -1, backdropAt = -1, vertexBaseAt = -1, vertexCountAt = -1, instanceBaseAt = -1;
   GLint skyTopAt = -1, skyBottomAt = -1;
 };
 

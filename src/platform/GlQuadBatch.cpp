@@ -1,20 +1,15 @@
 #include "platform/GlQuadBatch.h"
 
-#include <cstddef>
 
 #include "platform/GlRenderer.h"
 
 namespace bd {
 namespace {
 
+// Quads are pulled from a buffer texture, six texels each, six vertices each: one plain
+// draw for them all, which software rasterisers run far faster than instancing.
 constexpr const char* kQuadVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iAnchor;
-layout(location = 2) in vec4 iRect;
-layout(location = 3) in vec4 iUv;
-layout(location = 4) in vec4 iColor;
-layout(location = 5) in vec4 iColor2;
-layout(location = 6) in vec4 iParams;
+uniform samplerBuffer uQuads;
 uniform int uBillboard;
 uniform mat4 uViewProjection;
 uniform vec3 uRight;
@@ -26,7 +21,16 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vColor2;
 out vec4 vParams;
+const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
 void main() {
+  int quad = (gl_VertexID / 6) * 6;
+  vec2 aCorner = kCorners[gl_VertexID % 6];
+  vec4 iAnchor = texelFetch(uQuads, quad);
+  vec4 iRect = texelFetch(uQuads, quad + 1);
+  vec4 iUv = texelFetch(uQuads, quad + 2);
+  vec4 iColor = texelFetch(uQuads, quad + 3);
+  vec4 iColor2 = texelFetch(uQuads, quad + 4);
+  vec4 iParams = texelFetch(uQuads, quad + 5);
   vec2 local = iRect.xy + aCorner * iRect.zw;
   if (uBillboard == 1) {
     vec3 world = iAnchor.xyz + uRight * local.x + uUp * local.y;
@@ -151,34 +155,14 @@ std::expected<std::unique_ptr<GlQuadBatch>, std::string> GlQuadBatch::Create() {
   batch->screenAt = batch->program.Uniform("uScreen");
   batch->fontAt = batch->program.Uniform("uFont");
 
+  batch->program.Use();
+  glUniform1i(batch->program.Uniform("uQuads"), 1);
+  batch->quads = GlBufferTexture(GL_RGBA32F, nullptr, 0);
   glGenVertexArrays(1, &batch->vao);
-  glBindVertexArray(batch->vao);
-  const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-  glGenBuffers(1, &batch->cornerBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, batch->cornerBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-  glGenBuffers(1, &batch->instanceBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, batch->instanceBuffer);
-  const size_t offsets[] = {offsetof(QuadInstance, anchor), offsetof(QuadInstance, rect),
-                            offsetof(QuadInstance, uv),     offsetof(QuadInstance, color),
-                            offsetof(QuadInstance, color2), offsetof(QuadInstance, params)};
-  for (GLuint i = 0; i < 6; ++i) {
-    glEnableVertexAttribArray(1 + i);
-    glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance),
-                          reinterpret_cast<const void*>(offsets[i]));
-    glVertexAttribDivisor(1 + i, 1);
-  }
-  glBindVertexArray(0);
   return batch;
 }
 
-GlQuadBatch::~GlQuadBatch() {
-  glDeleteVertexArrays(1, &vao);
-  glDeleteBuffers(1, &cornerBuffer);
-  glDeleteBuffers(1, &instanceBuffer);
-}
+GlQuadBatch::~GlQuadBatch() { glDeleteVertexArrays(1, &vao); }
 
 void GlQuadBatch::Flush(bool billboard, GLuint font, RenderStats& stats) {
   glUniform1i(billboardAt, billboard ? 1 : 0);
@@ -186,13 +170,12 @@ void GlQuadBatch::Flush(bool billboard, GLuint font, RenderStats& stats) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font);
   glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  const auto bytes = static_cast<GLsizeiptr>(pending.size() * sizeof(QuadInstance));
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending.data());
+  quads.Replace(pending.data(), pending.size() * sizeof(QuadInstance));
+  quads.Bind(1);
+  glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(pending.size()));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending.size() * 6));
   ++stats.drawCalls;
   stats.instances += static_cast<int>(pending.size());
   pending.clear();

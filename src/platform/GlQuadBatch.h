@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "platform/GlBufferTexture.h"
 #include "platform/GlProgram.h"
 
 namespace bd {
@@ -38,7 +39,7 @@ struct QuadInstance {
   glm::vec4 params{0.0f};
 };
 
-/// Draws lists of quads in order with one instanced draw call per flush, blending with
+/// Draws lists of quads in order with one draw call per flush, blending with
 /// premultiplied alpha. Needs a current GL 3.3 core context.
 class GlQuadBatch {
  public:
@@ -61,9 +62,8 @@ class GlQuadBatch {
   void Flush(bool billboard, GLuint font, RenderStats& stats);
 
   GlProgram program;
-  GLuint vao = 0;
-  GLuint cornerBuffer = 0;
-  GLuint instanceBuffer = 0;
+  GLuint vao = 0;  // empty: everything is pulled from `quads`
+  GlBufferTexture quads;
   std::vector<QuadInstance> pending;
   GLint billboardAt = -1, viewProjectionAt = -1, rightAt = -1, upAt = -1, screenAt = -1, fontAt = -1;
 };

@@ -4,13 +4,11 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -51,8 +49,9 @@ constexpr glm::vec4 kLabelOutlineColor{0.12f, 0.07f, 0.02f, 0.9f};
 // Contact shadows: darkest alpha and how far they reach past the body's footprint.
 constexpr float kShadowAlpha = 0.42f;
 constexpr glm::vec2 kShadowSpread{1.22f, 1.12f};
-// A mesh whose bounding sphere spans fewer pixels than this (radius) is drawn with the simple mesh.
-constexpr float kDetailPixels = 14.0f;
+// Meshes by the pixels their bounding sphere's radius spans: below the first figure the
+// simple mesh, below the second the rough one, below the last none (too small to see).
+constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 0.6f};
 
 // What the renderer does with a component.
 enum class Role : uint8_t { Other, Mesh, Label, Particles, Canvas, Body, Box };
@@ -136,7 +135,8 @@ struct GlRenderer::State {
   std::vector<ParticleDraw> worldParticles, screenParticles;
   std::vector<Canvas*> canvases;
   TextLayout layout;
-  std::unordered_map<std::type_index, Role> roles;
+  // Keyed by the type's identity (hashing a type_index would hash its name on every lookup).
+  std::unordered_map<const std::type_info*, Role> roles;
   std::set<std::string, std::less<>> unknownTextures;
 
   // The view this frame is collected for.
@@ -186,7 +186,7 @@ bool GlRenderer::State::EnsureResources() {
 }
 
 Role GlRenderer::State::RoleOf(const Component& component) {
-  const std::type_index type(typeid(component));
+  const std::type_info* type = &typeid(component);
   auto found = roles.find(type);
   if (found != roles.end()) return found->second;
   Role role = Role::Other;
@@ -297,7 +297,12 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
   }
 
   const float depth = glm::dot(centre - cameraPosition, cameraForward);
-  const bool simple = depth > nearPlane && radius * pixelsPerUnit < kDetailPixels * depth;
+  size_t detail = 0;
+  if (depth > nearPlane) {
+    const float pixels = radius * pixelsPerUnit / depth;
+    while (detail < kDetailPixels.size() && pixels < kDetailPixels[detail]) ++detail;
+    if (detail == kDetailPixels.size()) return;
+  }
   MeshLook look = MeshLook::Plain;
   glm::vec4 uv(1.0f, 1.0f, 0.0f, 0.0f);
   if (!material.texture.empty()) {
@@ -309,7 +314,7 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
       Log::Warning("RENDER: no texture named \"{}\"; drawing its plain colour", material.texture);
     }
   }
-  buckets.For(mesh.mesh, simple, look, material.color.a < 0.999f).push_back({world, material.color, uv});
+  buckets.For(mesh.mesh, detail, look, material.color.a < 0.999f).push_back({world, material.color, uv});
 }
 
 void GlRenderer::State::AddShadow(const Footprint& body) {
