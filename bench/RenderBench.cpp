@@ -112,7 +112,8 @@ struct RenderedGame {
         const int lane = i % kLanes, row = i / kLanes;
         const glm::vec3 at(beltX + (static_cast<float>(lane) / (kLanes - 1) - 0.5f) * across, kWheelDrop,
                            firstRow + static_cast<float>(row) * kRowPitch);
-        spawner.SpawnCar(*spawner.carDatas[static_cast<size_t>(i) % spawner.carDatas.size()], at, kFacingMinusZ);
+        spawner.SpawnCar(*spawner.carDatas[static_cast<size_t>(i) % spawner.carDatas.size()], at,
+                         kFacingMinusZ);
       }
     }
   }
@@ -123,7 +124,8 @@ struct RenderedGame {
     const float spanX = world.treadmillSpacing * (kTreadmillCount - 1) + world.beltWidth;
     const float tanHalf = std::tan(glm::radians(30.0f));
     const float aspect = static_cast<float>(kScreen.x) / static_cast<float>(kScreen.y);
-    const float height = std::max(world.beltLength * 0.5f / tanHalf, spanX * 0.5f / (tanHalf * aspect)) * 1.05f;
+    const float height =
+        std::max(world.beltLength * 0.5f / tanHalf, spanX * 0.5f / (tanHalf * aspect)) * 1.05f;
     camera.localPosition = glm::vec3(world.treadmillSpacing * (kTreadmillCount - 1) * 0.5f, height, 0.0f);
     camera.SetLocalEulerAngles(glm::vec3(90.0f, 180.0f, 0.0f));
   }

@@ -13,8 +13,10 @@ constexpr size_t kMinBytes = 16;
 GlBufferTexture::GlBufferTexture(GLenum format, const void* data, size_t bytes) {
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr, GL_STATIC_DRAW);
-  if (data != nullptr && bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr,
+               GL_STATIC_DRAW);
+  if (data != nullptr && bytes > 0)
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_BUFFER, texture);
   glTexBuffer(GL_TEXTURE_BUFFER, format, buffer);
@@ -41,8 +43,10 @@ void GlBufferTexture::Release() {
 
 void GlBufferTexture::Replace(const void* data, size_t bytes) {
   glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr, GL_STREAM_DRAW);
-  if (data != nullptr && bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr,
+               GL_STREAM_DRAW);
+  if (data != nullptr && bytes > 0)
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 

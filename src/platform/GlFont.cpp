@@ -22,8 +22,8 @@ constexpr char32_t kExtras[] = {U'\u20AC', U'\u2009', U'\u202F', U'\u2007', U'\u
                                 U'\u2014', U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2026', U'\u2022'};
 
 bool IsBlank(char32_t c) {
-  return c == U' ' || c == U'\u00A0' || (c >= U'\u2000' && c <= U'\u200B') || c == U'\u202F' || c == U'\u205F' ||
-         c == U'\u3000';
+  return c == U' ' || c == U'\u00A0' || (c >= U'\u2000' && c <= U'\u200B') || c == U'\u202F' ||
+         c == U'\u205F' || c == U'\u3000';
 }
 
 // UTF-8 to code points; a byte that starts no valid sequence becomes one replacement.
@@ -60,7 +60,8 @@ void Decode(std::string_view text, std::vector<char32_t>& out) {
     }
     // Overlong forms and surrogates are not characters.
     static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+    if (valid && (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+      valid = false;
     if (!valid) {
       out.push_back(kReplacement);
       ++i;
@@ -86,7 +87,8 @@ std::expected<std::unique_ptr<GlFont>, std::string> GlFont::Load(const std::file
   font->fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   font->info = std::make_unique<stbtt_fontinfo>();
   const int offset = stbtt_GetFontOffsetForIndex(font->fontData.data(), 0);
-  if (font->fontData.empty() || offset < 0 || stbtt_InitFont(font->info.get(), font->fontData.data(), offset) == 0)
+  if (font->fontData.empty() || offset < 0 ||
+      stbtt_InitFont(font->info.get(), font->fontData.data(), offset) == 0)
     return std::unexpected("not a TrueType font: " + file.string());
   font->scale = stbtt_ScaleForPixelHeight(font->info.get(), kBakeSize);
   int ascent = 0, descent = 0, gap = 0;
@@ -147,8 +149,9 @@ GlFont::Glyph GlFont::Bake(char32_t codepoint) {
   if (IsBlank(codepoint)) return glyph;
 
   int width = 0, height = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(info.get(), scale, glyph.index, kPadding, static_cast<unsigned char>(kEdgeValue),
-                                         kUnitsPerPixel, &width, &height, &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetGlyphSDF(info.get(), scale, glyph.index, kPadding, static_cast<unsigned char>(kEdgeValue),
+                        kUnitsPerPixel, &width, &height, &xoff, &yoff);
   if (sdf == nullptr) return glyph;  // no outline (a control character, a blank)
   if (shelfAt.x + width + 1 > atlasSize.x) {
     shelfAt = glm::ivec2(1, shelfAt.y + shelfHeight + 1);
@@ -178,7 +181,8 @@ GlFont::Glyph GlFont::Bake(char32_t codepoint) {
 }
 
 float GlFont::Kerning(int leftIndex, int rightIndex) {
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(leftIndex)) << 32) | static_cast<uint32_t>(rightIndex);
+  const uint64_t key =
+      (static_cast<uint64_t>(static_cast<uint32_t>(leftIndex)) << 32) | static_cast<uint32_t>(rightIndex);
   auto found = kerning.find(key);
   if (found != kerning.end()) return found->second;
   const float kern = static_cast<float>(stbtt_GetGlyphKernAdvance(info.get(), leftIndex, rightIndex)) * scale;
@@ -193,9 +197,9 @@ void GlFont::Layout(std::string_view text, float wrapWidth, TextLayout& out) {
   int line = 0;
   float pen = 0.0f;
   int previous = 0;
-  size_t lineStart = 0;       // first glyph of the current line in out.glyphs
+  size_t lineStart = 0;          // first glyph of the current line in out.glyphs
   size_t breakGlyph = SIZE_MAX;  // glyphs from here on move down when the line wraps
-  float breakPen = 0.0f;      // pen where the glyph after the last breakable space starts
+  float breakPen = 0.0f;         // pen where the glyph after the last breakable space starts
   const float baseline = -ascent;
   auto newLine = [&](float width) {
     out.lineWidths.push_back(width);
@@ -226,7 +230,8 @@ void GlFont::Layout(std::string_view text, float wrapWidth, TextLayout& out) {
     }
     if (glyph.size.x > 0.0f) {
       PlacedGlyph placed;
-      placed.min = glm::vec2(pen + glyph.offset.x, baseline - static_cast<float>(line) * lineHeight + glyph.offset.y - glyph.size.y);
+      placed.min = glm::vec2(pen + glyph.offset.x, baseline - static_cast<float>(line) * lineHeight +
+                                                       glyph.offset.y - glyph.size.y);
       placed.max = placed.min + glyph.size;
       placed.uvMin = glm::vec2(glyph.uvMin.x, glyph.uvMax.y);
       placed.uvMax = glm::vec2(glyph.uvMax.x, glyph.uvMin.y);
@@ -240,7 +245,9 @@ void GlFont::Layout(std::string_view text, float wrapWidth, TextLayout& out) {
       // Move the word after the last space down to a new line.
       const size_t moveFrom = breakGlyph;
       const float shift = breakPen;
+      const float penBefore = pen;
       newLine(widthAtBreak);
+      pen = penBefore;
       for (size_t g = moveFrom; g < out.glyphs.size(); ++g) {
         out.glyphs[g].min += glm::vec2(-shift, -lineHeight);
         out.glyphs[g].max += glm::vec2(-shift, -lineHeight);

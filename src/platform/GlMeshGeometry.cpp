@@ -79,7 +79,8 @@ void Cap(MeshData& mesh, int segments, float y, float radius, float normalY) {
     rim.uv = glm::vec2(0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle));
     Add(mesh, rim);
   }
-  for (int i = 0; i < segments; ++i) Triangle(mesh, c, c + 1 + static_cast<uint32_t>(i), c + 2 + static_cast<uint32_t>(i));
+  for (int i = 0; i < segments; ++i)
+    Triangle(mesh, c, c + 1 + static_cast<uint32_t>(i), c + 2 + static_cast<uint32_t>(i));
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ void Cap(MeshData& mesh, int segments, float y, float radius, float normalY) {
 MeshData GlMeshGeometry::Box() {
   MeshData mesh;
   // Faces, inset from every edge by the bevel.
-  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
+  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
+                                            glm::vec2(-1, 1)};
   for (int a = 0; a < 3; ++a) {
     for (float sign : {1.0f, -1.0f}) {
       const int u = (a + 1) % 3, v = (a + 2) % 3;
@@ -154,7 +156,8 @@ MeshData GlMeshGeometry::Box() {
 
 MeshData GlMeshGeometry::PlainBox() {
   MeshData mesh;
-  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
+  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
+                                            glm::vec2(-1, 1)};
   for (int a = 0; a < 3; ++a) {
     for (float sign : {1.0f, -1.0f}) {
       const int u = (a + 1) % 3, v = (a + 2) % 3;
@@ -191,17 +194,22 @@ MeshData GlMeshGeometry::Sphere(int segments, int rings) {
   for (int r = 0; r <= rings; ++r) {
     const float polar = std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(rings);
     const float y = -std::cos(polar), radius = std::sin(polar);
-    CylinderRing(mesh, segments, 0.5f * y, 0.5f * radius, {y, radius}, static_cast<float>(r) / static_cast<float>(rings));
+    CylinderRing(mesh, segments, 0.5f * y, 0.5f * radius, {y, radius},
+                 static_cast<float>(r) / static_cast<float>(rings));
   }
   const auto stride = static_cast<uint32_t>(segments + 1);
-  for (int r = 0; r < rings; ++r) ConnectRings(mesh, stride * static_cast<uint32_t>(r), stride * static_cast<uint32_t>(r + 1), segments);
+  for (int r = 0; r < rings; ++r)
+    ConnectRings(mesh, stride * static_cast<uint32_t>(r), stride * static_cast<uint32_t>(r + 1), segments);
   Orient(mesh);
   // Drop the triangles that collapsed onto the poles.
   MeshData kept{mesh.vertices, {}};
   for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-    const glm::vec3 a = mesh.vertices[mesh.indices[t]].position, b = mesh.vertices[mesh.indices[t + 1]].position,
+    const glm::vec3 a = mesh.vertices[mesh.indices[t]].position,
+                    b = mesh.vertices[mesh.indices[t + 1]].position,
                     c = mesh.vertices[mesh.indices[t + 2]].position;
-    if (glm::length(glm::cross(b - a, c - a)) > 1e-7f) kept.indices.insert(kept.indices.end(), mesh.indices.begin() + static_cast<long>(t), mesh.indices.begin() + static_cast<long>(t + 3));
+    if (glm::length(glm::cross(b - a, c - a)) > 1e-7f)
+      kept.indices.insert(kept.indices.end(), mesh.indices.begin() + static_cast<long>(t),
+                          mesh.indices.begin() + static_cast<long>(t + 3));
   }
   return kept;
 }
@@ -213,8 +221,8 @@ MeshData GlMeshGeometry::Capsule(int segments, int rings) {
 
 MeshData GlMeshGeometry::Plane() {
   MeshData mesh;
-  const std::array<glm::vec2, 4> corners = {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f),
-                                            glm::vec2(-0.5f, 0.5f)};
+  const std::array<glm::vec2, 4> corners = {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f),
+                                            glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)};
   std::array<uint32_t, 4> ids{};
   for (size_t k = 0; k < 4; ++k) {
     MeshVertex vertex;
@@ -259,7 +267,8 @@ MeshData GlMeshGeometry::Wheel(int segments) {
       Add(mesh, vertex);
     }
   }
-  for (size_t r = 0; r + 1 < ringStart.size(); ++r) ConnectRings(mesh, ringStart[r], ringStart[r + 1], segments);
+  for (size_t r = 0; r + 1 < ringStart.size(); ++r)
+    ConnectRings(mesh, ringStart[r], ringStart[r + 1], segments);
 
   // Each side: a dark disc closing the tyre, and a light five-spoke hub just proud of it.
   const glm::vec4 hubPaint(0.86f, 0.87f, 0.90f, 1.0f);
@@ -281,9 +290,12 @@ MeshData GlMeshGeometry::Wheel(int segments) {
       for (int i = 0; i < points; ++i)
         Triangle(mesh, c, c + 1 + static_cast<uint32_t>(i), c + 2 + static_cast<uint32_t>(i));
     };
-    fan(side * 0.20f, segments, [](int) { return 0.30f; }, glm::vec4(0.0f));
-    fan(side * 0.205f, kSpokes * 2, [](int i) { return i % 2 == 0 ? 0.27f : 0.17f; }, hubPaint);
-    fan(side * 0.21f, 8, [](int) { return 0.07f; }, capPaint);
+    fan(
+        side * 0.20f, segments, [](int) { return 0.30f; }, glm::vec4(0.0f));
+    fan(
+        side * 0.205f, kSpokes * 2, [](int i) { return i % 2 == 0 ? 0.27f : 0.17f; }, hubPaint);
+    fan(
+        side * 0.21f, 8, [](int) { return 0.07f; }, capPaint);
   }
   Orient(mesh);
   return mesh;

@@ -23,9 +23,10 @@ constexpr int kStripeTextureSize = 128;
 // World units each box edge is rounded by, at most (small boxes get less).
 constexpr float kBoxBevel = 0.07f;
 
-// Lighting runs per vertex (one sun, a sky-to-ground ambient, a rim and a highlight): the
-// software rasterisers this game must run on pay for every pixel, so the pixel shader only
-// applies the texture and the haze.
+// The light that depends only on the surface (one sun, a sky-to-ground ambient) runs per
+// vertex: the software rasterisers this game must run on pay for every pixel. What depends
+// on the eye (a rim, a highlight, the haze) runs per pixel, as the floor and belts are single
+// large faces whose corners lie far outside the view.
 constexpr const char* kMeshVertex = R"(#version 330 core
 // Vertices are pulled from buffers rather than fed as attributes. A batch is one indexed
 // draw over copies of its mesh: vertex number i is vertex (i % uVertexCount) of the mesh in
@@ -43,9 +44,10 @@ uniform float uRotationNormals;
 uniform int uBackdrop;
 out vec3 vBase;
 out vec3 vLight;
-out vec3 vAdd;
+out vec3 vNormal;
+out vec3 vWorld;
 out float vAlpha;
-out float vHaze;
+out float vBackdrop;
 out vec2 vUv;
 out vec2 vLocalUv;
 const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
@@ -81,54 +83,43 @@ void main() {
   vLocalUv = aUv;
   vAlpha = iColor.a;
   vBase = mix(iColor.rgb, aPaint.rgb, aPaint.a);
-  vec3 toEye = uCamera - world.xyz;
-  float distance = length(toEye);
+  vWorld = world.xyz;
+  vBackdrop = float(uBackdrop);
   if (uBackdrop == 1) {
     // Seen from inside: the colour overhead, paling towards the horizon and below it.
-    float up = -toEye.y / max(distance, 1e-4);
+    vec3 toEye = uCamera - world.xyz;
+    float up = -toEye.y / max(length(toEye), 1e-4);
     vBase = mix(mix(vBase, vec3(1.0), 0.45), vBase, smoothstep(0.0, 0.55, up));
     vLight = vec3(1.0);
-    vAdd = vec3(0.0);
-    vHaze = 0.0;
+    vNormal = vec3(0.0, 1.0, 0.0);
     return;
   }
   // Bevelled boxes keep their chamfer angles in world space: their normals only turn.
   vec3 smoothNormal = mat3(model) * (aNormal * inverse * inverse);
   vec3 n = normalize(mix(smoothNormal, rotation * aNormal, uRotationNormals));
-  vec3 v = toEye / max(distance, 1e-4);
+  vNormal = n;
   float diffuse = max(dot(n, kToLight), 0.0);
   vec3 ambient = mix(kGroundLight, kSkyLight, n.y * 0.5 + 0.5);
-  // Cheap powers: x^32 by squaring, x^3 by hand.
-  float specular = max(dot(n, normalize(kToLight + v)), 0.0);
-  specular *= specular;
-  specular *= specular;
-  specular *= specular;
-  specular *= specular;
-  specular *= specular * 0.2;
-  float edge = 1.0 - max(dot(n, v), 0.0);
-  // A soft fill from the eye keeps faces turned away from the sun readable.
-  float fill = max(dot(n, v), 0.0) * 0.32;
-  vLight = ambient * 0.62 + kSun * diffuse * 0.62 + vec3(fill);
-  vAdd = vec3(specular) + edge * edge * edge * 0.2 * kSkyLight;
-  // Haze from 30 units out, so the ground's far edge melts into the horizon.
-  float far = max(distance - 30.0, 0.0);
-  float haze = far * far * 0.0006;
-  vHaze = haze / (1.0 + haze);
+  vLight = ambient * 0.62 + kSun * diffuse * 0.58;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vBase;
 in vec3 vLight;
-in vec3 vAdd;
+in vec3 vNormal;
+in vec3 vWorld;
 in float vAlpha;
-in float vHaze;
+in float vBackdrop;
 in vec2 vUv;
 in vec2 vLocalUv;
+uniform vec3 uCamera;
 uniform int uTextured;
 uniform int uShadow;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+const vec3 kToLight = normalize(vec3(0.38, 1.0, 0.62));
+const vec3 kSkyLight = vec3(0.80, 0.86, 1.0);
 const vec3 kFog = vec3(0.74, 0.87, 0.99);
 void main() {
   if (uShadow == 1) {
@@ -140,7 +131,26 @@ void main() {
   }
   vec3 base = vBase;
   if (uTextured == 1) base *= texture(uTexture, vUv).rgb * 2.0;
-  vec3 color = mix(base * vLight + vAdd, kFog, vHaze);
+  vec3 toEye = uCamera - vWorld;
+  float distance = length(toEye);
+  vec3 v = toEye / max(distance, 1e-4);
+  vec3 n = normalize(vNormal);
+  float facing = max(dot(n, v), 0.0);
+  // Cheap powers: x^32 by squaring, x^3 by hand.
+  float specular = max(dot(n, normalize(kToLight + v)), 0.0);
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;
+  specular *= specular * 0.2;
+  float edge = 1.0 - facing;
+  // A soft fill from the eye keeps faces turned away from the sun readable.
+  vec3 color = base * (vLight + vec3(facing * 0.3)) + vec3(specular) + edge * edge * edge * 0.2 * kSkyLight;
+  // Haze from 30 units out, so the ground's far edge melts into the horizon.
+  float far = max(distance - 30.0, 0.0);
+  float haze = far * far * 0.0006;
+  color = mix(color, kFog, haze / (1.0 + haze));
+  color = mix(color, vBase, vBackdrop);
   fragColor = vec4(color * vAlpha, vAlpha);
 }
 )";
@@ -176,15 +186,19 @@ std::vector<uint8_t> StripePixels() {
       const float phase = 2.0f * v - 0.7f * std::abs(u - 0.5f);
       const float stripe = phase - std::floor(phase);
       // Soft-edged band, a little lighter at its leading edge.
-      const float band = glm::smoothstep(0.0f, 0.04f, stripe) * (1.0f - glm::smoothstep(0.20f, 0.24f, stripe));
-      const float grain = 0.03f * std::sin(static_cast<float>(x * 7 + y * 13)) * std::sin(static_cast<float>(y * 5));
+      const float band =
+          glm::smoothstep(0.0f, 0.04f, stripe) * (1.0f - glm::smoothstep(0.20f, 0.24f, stripe));
+      // Fine ribs across the belt, eight per repeat.
+      const float rib = v * 16.0f - std::floor(v * 16.0f);
+      const float ribShade = 0.035f * (glm::smoothstep(0.0f, 0.15f, rib) - glm::smoothstep(0.5f, 0.65f, rib));
       const float edge = 1.0f - glm::smoothstep(0.0f, 0.05f, std::min(u, 1.0f - u));
-      glm::vec3 texel = glm::vec3(0.47f + grain);
+      glm::vec3 texel = glm::vec3(0.46f + ribShade);
       texel = glm::mix(texel, glm::vec3(0.98f, 0.95f, 0.86f), band * 0.95f);
       texel = glm::mix(texel, glm::vec3(0.30f), edge);
       const size_t at = static_cast<size_t>((y * kStripeTextureSize + x) * 4);
       for (int c = 0; c < 3; ++c)
-        pixels[at + static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(texel[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+        pixels[at + static_cast<size_t>(c)] =
+            static_cast<uint8_t>(std::clamp(texel[c], 0.0f, 1.0f) * 255.0f + 0.5f);
       pixels[at + 3] = 255;
     }
   }
@@ -255,7 +269,8 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
     mesh.indices = data[k].indices;
     for (const MeshVertex& v : data[k].vertices) {
       const glm::ivec4 paint = glm::ivec4(glm::round(glm::clamp(v.paint, 0.0f, 1.0f) * 255.0f));
-      const float packed = paint.a == 0 ? 0.0f : static_cast<float>(1 + (paint.r << 16) + (paint.g << 8) + paint.b);
+      const float packed =
+          paint.a == 0 ? 0.0f : static_cast<float>(1 + (paint.r << 16) + (paint.g << 8) + paint.b);
       vertices.insert(vertices.end(), {glm::vec4(v.position, v.uv.x), glm::vec4(v.normal, v.uv.y),
                                        glm::vec4(v.bevel, packed)});
     }
@@ -269,8 +284,10 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   glGenTextures(1, &pass->stripeTexture);
   glBindTexture(GL_TEXTURE_2D, pass->stripeTexture);
   const std::vector<uint8_t> stripes = StripePixels();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kStripeTextureSize, kStripeTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               stripes.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kStripeTextureSize, kStripeTextureSize, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, stripes.data());
+  // Trilinear only: anisotropic filtering stalls Mesa's software rasteriser for seconds on
+  // pixels whose texture coordinates do not change.
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -295,12 +312,13 @@ void GlMeshPass::ReserveCopies(Mesh& mesh, GLint count) {
   std::vector<uint32_t> indices;
   indices.reserve(mesh.indices.size() * static_cast<size_t>(copies));
   for (GLint c = 0; c < copies; ++c)
-    for (uint32_t index : mesh.indices) indices.push_back(static_cast<uint32_t>(c * mesh.vertexCount) + index);
+    for (uint32_t index : mesh.indices)
+      indices.push_back(static_cast<uint32_t>(c * mesh.vertexCount) + index);
   if (mesh.copyIndices == 0) glGenBuffers(1, &mesh.copyIndices);
   glBindVertexArray(emptyVao);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.copyIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
   mesh.copies = copies;
 }
 
@@ -336,8 +354,8 @@ void GlMeshPass::Stage(size_t kind, const std::vector<MeshInstance>& batch, cons
   keys.clear();
   for (size_t i = 0; i < batch.size(); ++i) {
     const glm::mat4& m = batch[i].model;
-    const float size = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                                 glm::length(glm::vec3(m[2]))});
+    const float size =
+        std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     const float distance = glm::length(glm::vec3(m[3]) - camera) + (order > 0 ? radius * size : 0.0f);
     keys.emplace_back(order > 0 ? distance : -distance, static_cast<uint32_t>(i));
   }
@@ -345,8 +363,8 @@ void GlMeshPass::Stage(size_t kind, const std::vector<MeshInstance>& batch, cons
   for (const auto& key : keys) staging.push_back(batch[key.second]);
 }
 
-void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
-                      RenderStats& stats) {
+void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection,
+                      const glm::vec3& cameraPosition, RenderStats& stats) {
   // Every instance in one buffer, in drawing order.
   staging.clear();
   std::array<std::array<std::vector<Span>, MeshBuckets::kLooks>, 2> sides;
@@ -354,7 +372,8 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
       Stage(slot, buckets.opaque[slot][look], cameraPosition, 1, sides[0][look]);
-  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind) Stage(kind, buckets.backdrop[kind], cameraPosition, 0, backdrop);
+  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+    Stage(kind, buckets.backdrop[kind], cameraPosition, 0, backdrop);
   Stage(MeshBuckets::kSlots, buckets.shadows, cameraPosition, 0, shadows);
   for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
@@ -385,7 +404,8 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
     glUniform1i(vertexBaseAt, mesh.vertexBase);
     glUniform1i(vertexCountAt, mesh.vertexCount);
     glUniform1i(instanceBaseAt, span.first);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()) * span.count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()) * span.count, GL_UNSIGNED_INT,
+                   nullptr);
     ++stats.drawCalls;
     stats.instances += span.count;
   };

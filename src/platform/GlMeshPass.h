@@ -86,8 +86,8 @@ class GlMeshPass {
   void ReserveCopies(Mesh& mesh, GLint count);
   // A run of instances of one mesh in the instance buffer.
   struct Span {
-    size_t kind;   // mesh slot
-    GLint first;   // first instance in the instance data
+    size_t kind;  // mesh slot
+    GLint first;  // first instance in the instance data
     GLint count;
   };
   // Appends `batch` to the staging buffer: as it is (order 0), near to far (1) or far to near (-1).
@@ -97,8 +97,8 @@ class GlMeshPass {
   GlProgram meshProgram;
   GlProgram skyProgram;
   std::array<Mesh, MeshBuckets::kSlots + 1> meshes{};  // by slot; the last is the shadow quad
-  GlBufferTexture vertexData;    // every mesh's vertices
-  GlBufferTexture instanceData;  // this frame's instances, refilled each frame
+  GlBufferTexture vertexData;                          // every mesh's vertices
+  GlBufferTexture instanceData;                        // this frame's instances, refilled each frame
   GLuint emptyVao = 0;
   GLuint stripeTexture = 0;
   std::vector<MeshInstance> staging;

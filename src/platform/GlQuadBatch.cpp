@@ -1,6 +1,5 @@
 #include "platform/GlQuadBatch.h"
 
-
 #include "platform/GlRenderer.h"
 
 namespace bd {

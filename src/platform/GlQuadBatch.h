@@ -17,11 +17,12 @@ struct RenderStats;
 
 /// What the quad shader draws inside a quad.
 enum class QuadShape {
-  RoundedRect = 0,  ///< params: y corner radius, z edge softness, w top-to-bottom shading; color2.x radial fill (<1 cuts), color2.y inset of the shape from the quad
-  Glyph = 1,        ///< a distance-field glyph: params y extra softness, z outline width (baked px); color2 outline
-  Coin = 2,         ///< a gold coin tinted by colour
-  Glow = 3,         ///< a soft round spark
-  Icon = 4,         ///< a built-in icon (params.y: QuadIcon) in colour
+  RoundedRect = 0,  ///< params: y corner radius, z edge softness, w top-to-bottom shading; color2.x radial
+                    ///< fill (<1 cuts), color2.y inset of the shape from the quad
+  Glyph = 1,  ///< a distance-field glyph: params y extra softness, z outline width (baked px); color2 outline
+  Coin = 2,   ///< a gold coin tinted by colour
+  Glow = 3,   ///< a soft round spark
+  Icon = 4,   ///< a built-in icon (params.y: QuadIcon) in colour
 };
 
 /// The built-in icons an Image sprite name can ask for.

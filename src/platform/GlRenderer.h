@@ -14,9 +14,9 @@ class Engine;
 
 /// What the last drawn frame cost.
 struct RenderStats {
-  int drawCalls = 0;       ///< GL draw calls issued in the frame
-  int instances = 0;       ///< meshes, glyphs, particles and UI quads drawn
-  double milliseconds = 0; ///< CPU time spent in Render(), including the wait for the GPU to finish
+  int drawCalls = 0;        ///< GL draw calls issued in the frame
+  int instances = 0;        ///< meshes, glyphs, particles and UI quads drawn
+  double milliseconds = 0;  ///< wall time spent in Render(); the GPU may still be drawing when it returns
 };
 
 /// The OpenGL 3.3 core renderer: the active scene's main camera view (lit procedural meshes,
@@ -40,7 +40,8 @@ class GlRenderer : public EngineSystem {
   glm::ivec2 FramebufferSize() const;
   /// Figures for the last Render call.
   RenderStats LastStats() const;
-  /// Writes the current framebuffer contents as a PNG (parent folders made); false with a log line on failure.
+  /// Writes the current framebuffer contents as a PNG (parent folders made); false with a log line on
+  /// failure.
   bool SaveScreenshot(const std::filesystem::path& file);
   /// The colour (RGBA, 0–255) of one framebuffer pixel, origin at the top-left; zero outside the framebuffer.
   glm::u8vec4 ReadPixel(glm::ivec2 pixel) const;

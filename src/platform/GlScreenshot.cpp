@@ -25,8 +25,10 @@ std::vector<uint8_t> GlScreenshot::ReadFramebuffer(glm::ivec2 size) {
   return topDown;
 }
 
-bool GlScreenshot::WritePng(const std::filesystem::path& file, glm::ivec2 size, const std::vector<uint8_t>& pixels) {
-  if (size.x <= 0 || size.y <= 0 || pixels.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4) {
+bool GlScreenshot::WritePng(const std::filesystem::path& file, glm::ivec2 size,
+                            const std::vector<uint8_t>& pixels) {
+  if (size.x <= 0 || size.y <= 0 ||
+      pixels.size() < static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4) {
     Log::Error("RENDER: no picture to save as {}", file.string());
     return false;
   }

@@ -15,7 +15,8 @@ class GlScreenshot {
   static std::vector<uint8_t> ReadFramebuffer(glm::ivec2 size);
   /// Writes RGBA pixels (rows from the top) as an RGB PNG, creating parent folders; false
   /// with a "RENDER: ..." log line when the folder or file cannot be written.
-  static bool WritePng(const std::filesystem::path& file, glm::ivec2 size, const std::vector<uint8_t>& pixels);
+  static bool WritePng(const std::filesystem::path& file, glm::ivec2 size,
+                       const std::vector<uint8_t>& pixels);
 };
 
 }  // namespace bd

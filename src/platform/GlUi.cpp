@@ -289,6 +289,12 @@ void GlUi::AddText(const GameObject& object, const Text& text, float alpha, floa
     style.color2 = glm::vec4(0.05f, 0.06f, 0.16f, 0.55f * color.a);
     style.params.z = 2.0f;
   } else {
+    // Dark text gets a faint light edge below it, as if pressed into the panel.
+    QuadInstance shadow = style;
+    shadow.color = shadow.color2 = glm::vec4(1.0f, 1.0f, 1.0f, 0.28f * color.a);
+    shadow.params.y = 1.0f;
+    AppendGlyphs(layout, origin + glm::vec2(0.0f, -std::max(1.0f, pixels * 0.05f)), s, boxWidth, alignX,
+                 shadow, glm::vec4(0.0f), out);
     style.color2 = color;
   }
   style.color = color;

@@ -27,8 +27,9 @@ class GlUi {
 
   /// Appends the glyphs of `layout` (baked pixels) scaled by `scale` with the block's top-left
   /// at `origin`, each line placed by `alignX` (0 left, 0.5 centre, 1 right) within `boxWidth`.
-  static void AppendGlyphs(const TextLayout& layout, glm::vec2 origin, float scale, float boxWidth, float alignX,
-                           const QuadInstance& style, glm::vec4 anchor, std::vector<QuadInstance>& out);
+  static void AppendGlyphs(const TextLayout& layout, glm::vec2 origin, float scale, float boxWidth,
+                           float alignX, const QuadInstance& style, glm::vec4 anchor,
+                           std::vector<QuadInstance>& out);
 
  private:
   void AddObject(const GameObject& object, float parentAlpha, float scale, glm::vec2 canvasSize);

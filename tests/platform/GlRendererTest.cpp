@@ -355,6 +355,28 @@ TEST_F(GlRendererTest, DrawsTextInsideItsRectWithTheCulturesCharacters) {
   EXPECT_EQ(InkIn({0, max.y + 4}, {kSize.x, kSize.y}, empty), 0);
 }
 
+TEST_F(GlRendererTest, WrapsLongTextAtSpacesInsideItsRect) {
+  GameObject& canvas = AddCanvas();
+  GameObject& label = AddWidget(canvas, {200.0f, 800.0f}, {0.5f, 1.0f});  // 50 x 200 px, top centre
+  Text& text = label.AddComponent<Text>();
+  text.fontSize = 80.0f;  // 20 px lines
+  text.color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  text.alignment = TextAlignment::TopLeft;
+  Render();
+  const std::vector<glm::u8vec4> empty = Picture();
+  text.text = "one two six ten";  // a word fits a line, two do not
+  Render();
+  const int left = kSize.x / 2 - 25, right = kSize.x / 2 + 25;
+  EXPECT_EQ(InkIn({0, 0}, {left - 2, 240}, empty), 0) << "left of the rect";
+  EXPECT_EQ(InkIn({right + 2, 0}, {kSize.x, 240}, empty), 0) << "right of the rect";
+  // Four lines from the top, one word each, and nothing below them.
+  for (int line = 0; line < 4; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_GT(InkIn({left, line * 20 + 4}, {right, line * 20 + 16}, empty), 20);
+  }
+  EXPECT_EQ(InkIn({left, 4 * 20 + 6}, {right, 240}, empty), 0);
+}
+
 TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   AddCamera();
   GameObject& label = scene().CreateObject("Label");
