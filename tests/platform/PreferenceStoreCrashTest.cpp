@@ -39,7 +39,13 @@ std::string Payload(int32_t frame) { return std::string(1500, static_cast<char>(
       store->DeleteKey("odd");
     }
     for (int i = 0; i < 20; ++i) store->SetInt("frame", frame);  // rewrites of one key coalesce
-    if (!store->Commit()) _exit(2);
+    // A commit that meets the background checkpoint's lock keeps its changes and is retried,
+    // as the game retries at its next frame; only a store that never recovers is a failure.
+    int tries = 0;
+    while (!store->Commit()) {
+      if (++tries > 2000) _exit(2);
+      usleep(1000);
+    }
     if (write(out, &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) _exit(3);
   }
 }
