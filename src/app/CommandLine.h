@@ -20,6 +20,14 @@ struct ScreenshotAt {
   std::filesystem::path file;
 };
 
+/// Which publisher kit the run uses (`--ads`): the demo kit with its on-screen video and
+/// interstitial overlays, no kit at all, or a scripted kit that answers every rewarded video
+/// with success or with failure (for tests and headless runs).
+enum class AdsMode { Demo, None, Success, Fail };
+
+/// The scene a run plays (`--scene`): the idle game, or the team match mode.
+enum class StartScene { Main, Match };
+
 /// What the player asked for on the command line.
 struct CommandLine {
   /// Headless runs their default length, in simulated seconds.
@@ -43,6 +51,8 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshotDir;  // the screenshot key's folder
   glm::ivec2 window{540, 960};                         // window size in screen coordinates
   std::vector<ScreenshotAt> screenshots;               // in the order given
+  AdsMode ads = AdsMode::Demo;                         // the publisher kit of the run
+  StartScene scene = StartScene::Main;                 // what the run plays
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error

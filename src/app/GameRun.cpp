@@ -30,6 +30,7 @@
 #include "platform/ProfilePaths.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlHaptics.h"
+#include "platform/ScriptedPublisherKit.h"
 #include "platform/SdlWindow.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
@@ -72,6 +73,25 @@ void SetCulture(const CommandLine& options) {
 }
 
 }  // namespace
+
+std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode) {
+  switch (mode) {
+    case AdsMode::None:
+      return nullptr;
+    case AdsMode::Success:
+    case AdsMode::Fail: {
+      auto kit = std::make_unique<ScriptedPublisherKit>();
+      kit->SetRewardedAnswer(mode == AdsMode::Success ? RewardedAnswer::Succeed : RewardedAnswer::Fail);
+      return kit;
+    }
+    case AdsMode::Demo:
+      break;
+  }
+  // The demo kit's overlays come later; until then a demo run answers every video at once.
+  auto kit = std::make_unique<ScriptedPublisherKit>();
+  kit->SetRewardedAnswer(RewardedAnswer::Succeed);
+  return kit;
+}
 
 std::string ReportToJson(const RunReport& report) {
   nlohmann::ordered_json json;
@@ -185,6 +205,7 @@ int RunGame(const CommandLine& options) {
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
+  services.publisherKit = MakePublisherKit(options.ads);
   if (window) {
     services.audioDevice = SdlAudioDevice::Open();
     services.hapticsDevice = SdlHaptics::Open();
@@ -200,7 +221,8 @@ int RunGame(const CommandLine& options) {
   ApplyGrants(options.grants, engine.Prefs());
   GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots")};
   RegisterGameScenes(engine, *tuning, settings);
-  engine.Scenes().Load(kBootSceneName);
+  // The team match is a scene of its own; it skips the idle game's boot scene.
+  engine.Scenes().Load(options.scene == StartScene::Match ? kMatchSceneName : kBootSceneName);
 
   std::optional<AutoplayBot> bot;
   if (options.autoplay) bot.emplace(options.seed.value_or(0));

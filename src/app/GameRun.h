@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "platform/PublisherKit.h"
 
 namespace bd {
 
@@ -28,6 +30,10 @@ struct RunReport {
 };
 
 std::string ReportToJson(const RunReport& report);
+
+/// The publisher kit of a run: none, a scripted kit that answers every rewarded video with
+/// success or with failure, or the demo kit.
+std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode);
 
 /// Sets up the profile, log, culture, tuning and engine, opens the window (with sound, rumble
 /// and the renderer) unless the run is headless or there is no display, runs the game until

@@ -13,6 +13,8 @@ class Scene;
 /// loads the Main scene.
 inline constexpr const char* kMainSceneName = "Main";
 inline constexpr const char* kBootSceneName = "Boot";
+/// The team match mode's scene, loaded instead of the boot scene by `--scene match`.
+inline constexpr const char* kMatchSceneName = "Match";
 
 /// Settings of a run that the scenes use, from the command line.
 struct GameSettings {

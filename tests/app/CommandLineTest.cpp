@@ -24,6 +24,27 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(options.tuning, std::filesystem::path("t.json"));
 }
 
+TEST(CommandLine, ChoosesThePublisherKitAndTheScene) {
+  struct Case {
+    std::vector<std::string> args;
+    AdsMode ads;
+    StartScene scene;
+  };
+  const Case cases[] = {
+      {{}, AdsMode::Demo, StartScene::Main},
+      {{"--ads", "none"}, AdsMode::None, StartScene::Main},
+      {{"--ads", "SUCCESS"}, AdsMode::Success, StartScene::Main},
+      {{"--ads", "fail", "--scene", "match"}, AdsMode::Fail, StartScene::Match},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandLineResult result = Parse(c.args);
+    ASSERT_TRUE(result.options.has_value()) << result.output;
+    EXPECT_EQ(result.options->ads, c.ads);
+    EXPECT_EQ(result.options->scene, c.scene);
+  }
+}
+
 TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
   CommandLineResult result = Parse({});
   ASSERT_TRUE(result.options.has_value());
@@ -37,7 +58,8 @@ TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
 
 TEST(CommandLine, BadOptionsGiveAMessageAndExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"}, {"stray"}};
+      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"}, {"stray"},
+      {"--ads", "maybe"}, {"--scene", "arena"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
     CommandLineResult result = Parse(args);
