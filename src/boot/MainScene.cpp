@@ -8,6 +8,7 @@
 #include "boot/EventDisable.h"
 #include "boot/GameAssets.h"
 #include "boot/Loader.h"
+#include "boot/UiBuild.h"
 #include "boot/ScreenShotManager.h"
 #include "boot/WorldBuilder.h"
 #include "core/GameEventListener.h"
@@ -29,66 +30,7 @@
 namespace bd {
 namespace {
 
-// The game screen's look: sprite names the renderer knows, and its palette.
-constexpr const char* kRoundedSprite = "rounded";
-constexpr const char* kCoinSprite = "coin";
-constexpr const char* kLockSprite = "lock";
-constexpr glm::vec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-constexpr glm::vec4 kPanelColor(0.08f, 0.10f, 0.16f, 0.78f);
-constexpr glm::vec4 kArrowColor(1.0f, 0.60f, 0.12f, 1.0f);
-constexpr glm::vec4 kCoinColor(1.0f, 0.82f, 0.20f, 1.0f);
-constexpr glm::vec4 kSoftText(0.80f, 0.84f, 0.93f, 1.0f);
-constexpr glm::vec4 kLevelFillColor(0.30f, 0.80f, 0.35f, 1.0f);
-constexpr glm::vec4 kDeveloperButtonColor(0.25f, 0.55f, 0.95f, 1.0f);
-
-RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
-  auto& rect = object.AddComponent<RectTransform>();
-  rect.anchorMin = anchorMin;
-  rect.anchorMax = anchorMax;
-  rect.anchoredPosition = anchoredPosition;
-  rect.sizeDelta = sizeDelta;
-  return rect;
-}
-
-// A rect that fills its parent.
-RectTransform& AddStretchedRect(GameObject& object) {
-  auto& rect = object.AddComponent<RectTransform>();
-  rect.StretchToParent();
-  return rect;
-}
-
-Image& AddImage(GameObject& object, glm::vec4 color, const char* sprite = "", bool catchesTouches = true) {
-  auto& image = object.AddComponent<Image>();
-  image.color = color;
-  image.sprite = sprite;
-  image.raycastTarget = catchesTouches;
-  return image;
-}
-
-// A label filling `parent` (labels never catch touches).
-Text& AddLabel(Scene& scene, GameObject& parent, const std::string& name, const std::string& content,
-               float fontSize, glm::vec4 color, TextAlignment alignment = TextAlignment::Center) {
-  GameObject& object = scene.CreateObject(name, &parent);
-  AddStretchedRect(object);
-  auto& text = object.AddComponent<Text>();
-  text.SetText(content);
-  text.fontSize = fontSize;
-  text.color = color;
-  text.alignment = alignment;
-  return text;
-}
-
-// A big rounded button with a centred label.
-Button& AddButton(Scene& scene, GameObject& parent, const std::string& name, const std::string& label,
-                  glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec4 color, float fontSize) {
-  GameObject& object = scene.CreateObject(name, &parent);
-  AddRect(object, anchor, anchor, position, size);
-  AddImage(object, color, kRoundedSprite);
-  auto& button = object.AddComponent<Button>();
-  AddLabel(scene, object, "Label", label, fontSize, kWhite);
-  return button;
-}
+using namespace ui_look;
 
 GameObject& BuildSound(Scene& scene, const Tuning& tuning, Assets& assets) {
   GameObject& object = scene.CreateObject("SoundManager");
