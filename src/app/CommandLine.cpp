@@ -59,8 +59,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   std::string screenshotDir;
   uint64_t seed = 0;
   double seconds = 0.0;
-  const std::map<std::string, AdsMode> adsModes{
-      {"demo", AdsMode::Demo}, {"none", AdsMode::None}, {"success", AdsMode::Success}, {"fail", AdsMode::Fail}};
+  const std::map<std::string, AdsMode> adsModes{{"demo", AdsMode::Demo},
+                                                {"none", AdsMode::None},
+                                                {"success", AdsMode::Success},
+                                                {"fail", AdsMode::Fail}};
   const std::map<std::string, StartScene> scenes{{"main", StartScene::Main}, {"match", StartScene::Match}};
 
   app.add_flag("--headless", options.headless, "Run without a window, as happens when there is no display");
@@ -90,7 +92,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                  "Publisher kit: demo (on-screen videos, the default), none, success or fail (every "
                  "rewarded video answers so)")
       ->transform(CLI::CheckedTransformer(adsModes, CLI::ignore_case));
-  app.add_option("--scene", options.scene, "What to play: main (the idle game, default) or match (team match)")
+  app.add_option("--scene", options.scene,
+                 "What to play: main (the idle game, default) or match (team match)")
       ->transform(CLI::CheckedTransformer(scenes, CLI::ignore_case));
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -8,8 +8,13 @@
 #include "boot/EventDisable.h"
 #include "boot/GameAssets.h"
 #include "boot/Loader.h"
-#include "boot/UiBuild.h"
+#include "boot/MainSceneParts.h"
+#include "boot/MatchScene.h"
+#include "boot/PopupBuilder.h"
+#include "boot/RewardBuilder.h"
 #include "boot/ScreenShotManager.h"
+#include "boot/ShopBuilder.h"
+#include "boot/UiBuild.h"
 #include "boot/WorldBuilder.h"
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
@@ -218,6 +223,7 @@ void RegisterGameScenes(Engine& engine, const Tuning& tuning, const GameSettings
   engine.Scenes().Register(kBootSceneName, [](Scene& scene) { BuildBootScene(scene); });
   engine.Scenes().Register(kMainSceneName,
                            [tuning, settings](Scene& scene) { BuildMainScene(scene, tuning, settings); });
+  RegisterMatchScene(engine);
 }
 
 void BuildBootScene(Scene& scene) {
@@ -301,6 +307,24 @@ void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& sett
           Respond<CameraController>(camera, &CameraController::MoveToPreviousTreadmill),
           Respond<TreadmillLockManager>(screen.lockManager,
                                         &TreadmillLockManager::NavigationArrowClickedCallback)});
+
+  // The screens that sit on the game screen, each with its own wiring after the answers above.
+  MainSceneParts parts{.scene = scene,
+                       .tuning = tuning,
+                       .events = events,
+                       .catalogue = catalogue,
+                       .canvas = canvasObject,
+                       .world = world,
+                       .wallet = wallet,
+                       .levels = levels,
+                       .levelBar = levelBar,
+                       .gameUI = *screen.gameUI,
+                       .lockManager = *screen.lockManager,
+                       .camera = *camera,
+                       .coinCounter = *counterRect};
+  BuildShops(parts);
+  BuildRewards(parts);
+  BuildPopups(parts);  // last: popups cover everything else on the main canvas
 }
 
 }  // namespace bd

@@ -8,8 +8,8 @@
 
 namespace bd {
 
-RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 anchoredPosition,
-                       glm::vec2 sizeDelta) {
+RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
   auto& rect = object.AddComponent<RectTransform>();
   rect.anchorMin = anchorMin;
   rect.anchorMax = anchorMax;

@@ -31,8 +31,8 @@ inline constexpr glm::vec4 kDeveloperButtonColor(0.25f, 0.55f, 0.95f, 1.0f);
 
 /// Adds a rect transform with the given anchors, anchored position and size delta
 /// (reference pixels of the 1080 x 1920 canvas).
-RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 anchoredPosition,
-                       glm::vec2 sizeDelta);
+RectTransform& AddRect(GameObject& object, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                       glm::vec2 anchoredPosition, glm::vec2 sizeDelta);
 /// Adds a rect transform that fills its parent.
 RectTransform& AddStretchedRect(GameObject& object);
 /// Adds an image; `sprite` empty draws a plain rectangle.

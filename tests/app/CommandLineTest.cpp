@@ -58,8 +58,8 @@ TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
 
 TEST(CommandLine, BadOptionsGiveAMessageAndExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"}, {"stray"},
-      {"--ads", "maybe"}, {"--scene", "arena"}};
+      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"},
+      {"stray"},   {"--ads", "maybe"},   {"--scene", "arena"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
     CommandLineResult result = Parse(args);

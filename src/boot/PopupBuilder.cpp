@@ -1,0 +1,7 @@
+#include "boot/PopupBuilder.h"
+
+namespace bd {
+
+void BuildPopups(MainSceneParts& /*parts*/) {}
+
+}  // namespace bd

@@ -1,0 +1,7 @@
+#include "boot/RewardBuilder.h"
+
+namespace bd {
+
+void BuildRewards(MainSceneParts& /*parts*/) {}
+
+}  // namespace bd

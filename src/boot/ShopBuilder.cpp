@@ -1,0 +1,7 @@
+#include "boot/ShopBuilder.h"
+
+namespace bd {
+
+void BuildShops(MainSceneParts& /*parts*/) {}
+
+}  // namespace bd
