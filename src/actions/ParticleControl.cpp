@@ -46,6 +46,10 @@ void ParticleControl::PlayControlledParticles(glm::vec2 pos, RectTransform& targ
   if (system == nullptr) return;
 
   system->SetBurst(0, ParticleBurst{0.0f, particleCount});
+  if (coinCanvasSize > 0.0f) {
+    const Canvas* canvas = targetUI.GetGameObject().GetComponentInParent<Canvas>();
+    if (canvas != nullptr) system->startSize = coinCanvasSize * canvas->ScaleFactor();
+  }
   GetTransform().SetPosition(glm::vec3(pos.x, pos.y, 0.0f));
   // Two runs steering the same coins would fight; the newer one wins.
   StopRoutine(std::exchange(run, 0));

@@ -38,6 +38,9 @@ class ParticleControl : public Component {
   /// Seconds of flight: each coin moves at the speed that covers its start-to-target distance
   /// in this time. Non-positive values land a coin at once.
   float pTime = 1.0f;
+  /// Coin size in the target's canvas units; the coins are drawn that big on any screen. 0
+  /// keeps the particle system's own size in pixels.
+  float coinCanvasSize = 0.0f;
 
   /// Starts a run at screen position `pos` (pixels) that flies `particleCount` coins to
   /// `targetUI`. A run already going on for this effect is replaced by the new one.

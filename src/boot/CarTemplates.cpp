@@ -89,8 +89,11 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     auto& text = scene.CreateObject("Coins", &label).AddComponent<WorldText>();
     text.color = glm::vec4(1.0f, 0.92f, 0.3f, 1.0f);
     text.size = 0.6f;
-    AddMesh(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(-0.9f, 0.0f, 0.0f),
-            glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
+    // A coin left of the amount, its face turned to the camera like the label. The label
+    // looks at the camera, so the label's +X is the screen's left.
+    MeshRenderer& coin = AddMesh(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(0.9f, 0.0f, 0.0f),
+                                 glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
+    coin.GetTransform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
     auto& earnings = car.AddComponent<CarEarnings>();
     earnings.earningsRenderingParent = &label;
     earnings.coinsAccumulatedText = &text;

@@ -60,7 +60,12 @@ GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, 
   trigger.isTrigger = true;
   trigger.size = glm::vec3(world.beltWidth, 3.0f, world.beltLength);
   trigger.center = glm::vec3(0.0f, 1.5f, 0.0f);
-  auto& look = belt.AddComponent<MeshRenderer>();
+  // The striped surface the belt scrolls: a unit plane scaled to the belt, just above the
+  // solid surface. It is the belt's first child, so the conveyor finds it first.
+  GameObject& stripes = scene.CreateObject("Stripes", &belt);
+  stripes.GetTransform().localPosition = glm::vec3(0.0f, 0.01f, 0.0f);
+  stripes.GetTransform().localScale = glm::vec3(world.beltWidth, 1.0f, world.beltLength);
+  auto& look = stripes.AddComponent<MeshRenderer>();
   look.mesh = MeshKind::Plane;
   look.SetColor(glm::vec4(0.22f, 0.24f, 0.28f, 1.0f));
   look.GetMaterial().texture = "belt_stripes";
@@ -138,6 +143,7 @@ void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coi
     particles.gravityModifier = 0.0f;
     auto& control = effect.AddComponent<ParticleControl>();
     control.pTime = world.coinFlightSeconds;
+    control.coinCanvasSize = particles.startSize.max;  // as big beside the counter on every screen
     auto& releaseSound = scene.CreateObject("Release", &effect).AddComponent<AudioSource>();
     releaseSound.clip = release;
     auto& coinSound = scene.CreateObject("Land", &effect).AddComponent<AudioSource>();

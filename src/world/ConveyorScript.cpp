@@ -37,7 +37,8 @@ void ConveyorScript::ScrollTexture() {
   const float scrollSpeed = conveyorOn ? conveyorDriveSpeed : 0.0f;
   conveyorBeltMaterialOffset +=
       conveyorBeltMaterialOffsetConstant * scrollSpeed * GetEngine().GetTime().DeltaTime();
-  if (auto* renderer = GetGameObject().GetComponent<MeshRenderer>())
+  // The striped surface may be the belt's own mesh or a child sized to the belt.
+  if (auto* renderer = GetGameObject().GetComponentInChildren<MeshRenderer>())
     renderer->GetMaterial().SetTextureOffset(Material::kMainTexture,
                                              glm::vec2(0.0f, conveyorBeltMaterialOffset));
 }

@@ -269,6 +269,20 @@ TEST(CoinEffectsManager, FliesTheCoinToTheCounterAfterASecondAndSoundsOncePerRun
   EXPECT_EQ(f.s.Played("coin"), 2);
 }
 
+TEST(CoinEffectsManager, SizesTheCoinsInCanvasUnitsSoTheyMatchTheCounterOnEveryScreen) {
+  CoinScene s(0, EffectSetup{.effects = 1});
+  ParticleControl& control = *s.controls[0];
+  s.systems[0]->startSize = 9.0f;
+  control.coinCanvasSize = 70.0f;
+  control.PlayControlledParticles(glm::vec2(100.0f), *s.counter, 1);
+  EXPECT_FLOAT_EQ(s.systems[0]->startSize.max, 35.0f);  // two canvas units a pixel on this screen
+
+  control.coinCanvasSize = 0.0f;  // unset: the system's own pixel size stays
+  s.systems[0]->startSize = 9.0f;
+  control.PlayControlledParticles(glm::vec2(100.0f), *s.counter, 1);
+  EXPECT_FLOAT_EQ(s.systems[0]->startSize.max, 9.0f);
+}
+
 TEST(CoinEffectsManager, FollowsTheCounterWhenItMovesDuringTheFlight) {
   Flight f(EffectSetup{.effects = 1, .coinLifetime = 5.0f, .pTime = 0.5f});
   const double began = f.s.engine->GetTime().TimeSinceSceneLoad();
