@@ -13,8 +13,8 @@ constexpr size_t kMinBytes = 16;
 GlBufferTexture::GlBufferTexture(GLenum format, const void* data, size_t bytes) {
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr,
-               GL_STATIC_DRAW);
+  capacity = std::max(bytes, kMinBytes);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STATIC_DRAW);
   if (data != nullptr && bytes > 0)
     glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   glGenTextures(1, &texture);
@@ -31,6 +31,7 @@ GlBufferTexture& GlBufferTexture::operator=(GlBufferTexture&& other) noexcept {
     Release();
     buffer = std::exchange(other.buffer, 0);
     texture = std::exchange(other.texture, 0);
+    capacity = std::exchange(other.capacity, 0);
   }
   return *this;
 }
@@ -39,12 +40,15 @@ void GlBufferTexture::Release() {
   if (texture != 0) glDeleteTextures(1, &texture);
   if (buffer != 0) glDeleteBuffers(1, &buffer);
   texture = buffer = 0;
+  capacity = 0;
 }
 
 void GlBufferTexture::Replace(const void* data, size_t bytes) {
   glBindBuffer(GL_TEXTURE_BUFFER, buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, kMinBytes)), nullptr,
-               GL_STREAM_DRAW);
+  if (bytes > capacity) {
+    capacity = std::max(bytes + bytes / 2, kMinBytes);  // room to grow before the next store
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
   if (data != nullptr && bytes > 0)
     glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   glBindBuffer(GL_TEXTURE_BUFFER, 0);

@@ -16,12 +16,16 @@ class GlBufferTexture {
   GlBufferTexture(GLenum format, const void* data, size_t bytes);
   ~GlBufferTexture();
   GlBufferTexture(GlBufferTexture&& other) noexcept
-      : buffer(std::exchange(other.buffer, 0)), texture(std::exchange(other.texture, 0)) {}
+      : buffer(std::exchange(other.buffer, 0)),
+        texture(std::exchange(other.texture, 0)),
+        capacity(std::exchange(other.capacity, 0)) {}
   GlBufferTexture& operator=(GlBufferTexture&& other) noexcept;
   GlBufferTexture(const GlBufferTexture&) = delete;
   GlBufferTexture& operator=(const GlBufferTexture&) = delete;
 
-  /// Replaces the contents with a fresh store, so draws still reading the old one never wait.
+  /// Replaces the contents. The store is kept and only grows: a fresh store for every
+  /// upload piles up in some drivers (Mesa's software renderer held over 100 MB of them
+  /// after a minute of play).
   void Replace(const void* data, size_t bytes);
   /// Binds the texture to texture unit `unit`.
   void Bind(int unit) const;
@@ -30,6 +34,7 @@ class GlBufferTexture {
   void Release();
   GLuint buffer = 0;
   GLuint texture = 0;
+  size_t capacity = 0;  // bytes of the current store
 };
 
 }  // namespace bd

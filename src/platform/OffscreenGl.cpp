@@ -66,7 +66,10 @@ OffscreenGl::~OffscreenGl() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void OffscreenGl::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+void OffscreenGl::Present() {
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+  glFinish();
+}
 
 void OffscreenGl::Finish() { glFinish(); }
 

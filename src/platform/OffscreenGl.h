@@ -19,7 +19,8 @@ class OffscreenGl {
 
   /// The drawable size in pixels.
   glm::ivec2 Size() const { return size; }
-  /// Shows the drawn frame (swaps buffers).
+  /// Shows the drawn frame (swaps buffers) and waits until it is drawn, as a display's swap
+  /// does; without the wait a software driver queues frames without end.
   void Present();
   /// Waits until every GL command issued so far has been carried out (timing).
   void Finish();

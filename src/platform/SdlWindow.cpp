@@ -118,6 +118,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
     return nullptr;
   }
   opened->window = window;  // from here the destructor cleans up
+  opened->standInDriver = IsStandInDriver(driver);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
     Log::Info("WINDOW: no OpenGL 3.3 core context on '{}' ({}); running headless", driver, SDL_GetError());
@@ -295,6 +296,12 @@ void SdlWindow::ShareDrawableSize(Engine& engine) {
   for (Transform* root : scene->Roots()) ShareSize(*root, size);
 }
 
-void SdlWindow::Present() { SDL_GL_SwapWindow(AsWindow(window)); }
+void SdlWindow::Present() {
+  SDL_GL_SwapWindow(AsWindow(window));
+  // A window's swap waits for the frame to be drawn. The stand-in drivers' swap does not,
+  // and a software GL driver then queues frame after frame: hundreds of megabytes within a
+  // minute. Waiting here keeps such runs to one frame in flight, as on a real display.
+  if (standInDriver) glFinish();
+}
 
 }  // namespace bd

@@ -64,6 +64,8 @@ class SdlWindow {
   void ShareDrawableSize(Engine& engine);
   void SetPaused(Engine& engine, bool value);
 
+  bool standInDriver = false;  // "offscreen" or "dummy": nothing on a display
+
   enum class PointerOwner { None, Mouse, Touch };
   // What the drawable size was last handed to; a change means another walk of the scene.
   struct SharedWith {

@@ -1,0 +1,109 @@
+#include "support/PictureGame.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "boot/MainScene.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/GlRenderer.h"
+#include "platform/OffscreenGl.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "support/BorrowedStore.h"
+
+namespace bd::test {
+
+std::string PictureGame::Unavailable() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "GL pictures are checked by the build without sanitizers";
+#else
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  static const bool available = OffscreenGl::Create({16, 16}) != nullptr;
+  return available ? "" : "no OpenGL 3.3 core context under the offscreen driver";
+#endif
+}
+
+PictureGame::PictureGame(PreferenceStore& profile, const Tuning& tuning, Options options)
+    : size(options.size) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  gl = OffscreenGl::Create(size);
+  EngineServices services;
+  services.prefs = BorrowedStore::Of(profile);
+  services.seed = options.seed;
+  services.publisherKit = std::move(options.kit);
+  game = std::make_unique<Engine>(std::move(services));
+  RegisterGameScenes(*game, tuning);
+  renderer = &static_cast<GlRenderer&>(game->AddSystem(std::make_unique<GlRenderer>(*game)));
+  renderer->SetFramebufferSize(size);
+  game->Scenes().Load(options.scene);
+  Frames(1);
+}
+
+PictureGame::~PictureGame() {
+  if (game) game->Quit();
+  game.reset();
+}
+
+void PictureGame::Frames(int count) {
+  for (int i = 0; i < count; ++i) {
+    game->RunFrame(1.0f / 60.0f);
+    gl->Present();
+  }
+}
+
+void PictureGame::Tap(glm::ivec2 pixel) {
+  const glm::vec2 screen(static_cast<float>(pixel.x) + 0.5f, static_cast<float>(size.y - pixel.y) - 0.5f);
+  game->GetInput().FeedPointerDown(screen);
+  Frames(1);
+  game->GetInput().FeedPointerUp(screen);
+  Frames(1);
+}
+
+void PictureGame::TapWidget(std::string_view name) {
+  PixelBox box = BoxOf(name);
+  ASSERT_NE(box.min, box.max) << "no widget named " << name;
+  Tap(box.Center());
+}
+
+PixelBox PictureGame::BoxOf(std::string_view name) {
+  GameObject* object = scene().Find(std::string(name));
+  RectTransform* rect = object != nullptr ? object->GetComponent<RectTransform>() : nullptr;
+  const Canvas* canvas = object != nullptr ? object->GetComponentInParent<Canvas>() : nullptr;
+  if (rect == nullptr || canvas == nullptr) return {};
+  const Rect drawn = rect->GetDrawnRect();
+  const glm::vec2 low = canvas->CanvasToScreen(drawn.min), high = canvas->CanvasToScreen(drawn.max);
+  return PixelBox{{static_cast<int>(low.x), size.y - static_cast<int>(high.y)},
+                  {static_cast<int>(high.x), size.y - static_cast<int>(low.y)}};
+}
+
+glm::u8vec4 PictureGame::Pixel(glm::ivec2 pixel) const { return renderer->ReadPixel(pixel); }
+
+int PictureGame::Count(const PixelBox& box, const std::function<bool(glm::u8vec4)>& test) const {
+  int count = 0;
+  for (int y = std::max(box.min.y, 0); y < std::min(box.max.y, size.y); ++y)
+    for (int x = std::max(box.min.x, 0); x < std::min(box.max.x, size.x); ++x)
+      if (test(Pixel({x, y}))) ++count;
+  return count;
+}
+
+std::filesystem::path PictureGame::Save(const std::string& name) {
+  const char* dir = std::getenv("BELTDROP_PICTURES");
+  std::filesystem::path folder = dir != nullptr && *dir != '\0'
+                                     ? std::filesystem::path(dir)
+                                     : std::filesystem::temp_directory_path() / "beltdrop-pictures";
+  std::filesystem::path file = folder / (name + ".png");
+  EXPECT_TRUE(renderer->SaveScreenshot(file)) << file;
+  return file;
+}
+
+bool IsWhitish(glm::u8vec4 c) { return c.r > 215 && c.g > 215 && c.b > 215; }
+bool IsOrange(glm::u8vec4 c) { return c.r > 200 && c.g > 90 && c.g < 190 && c.b < 90; }
+bool IsGreyish(glm::u8vec4 c, int limit) {
+  const int high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
+  return high - low < limit;
+}
+
+}  // namespace bd::test
