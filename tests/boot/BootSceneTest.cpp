@@ -61,14 +61,17 @@ TEST_F(BootSceneTest, TheLoaderSurvivesEveryLaterLoadAndLoadsMainOnlyOnce) {
   EXPECT_EQ(test.scene().Find("Loader"), loader);
   EXPECT_EQ(test.scene().FindAll<Loader>().size(), 1u);
 
-  const MoneyManager* wallet = MoneyManager::instance.Get();
+  // By identity, not address: a new wallet may reuse the freed memory of the old one.
+  ASSERT_NE(MoneyManager::instance.Get(), nullptr);
+  const uint64_t wallet = MoneyManager::instance->InstanceId();
   test.StepSeconds(1.0f);
-  EXPECT_EQ(MoneyManager::instance.Get(), wallet);  // no second load of Main
+  EXPECT_EQ(MoneyManager::instance->InstanceId(), wallet);  // no second load of Main
 
   test->Scenes().Load(kMainSceneName);
   test.Step(2);
   EXPECT_EQ(test.scene().Find("Loader"), loader);
-  EXPECT_NE(MoneyManager::instance.Get(), wallet);
+  ASSERT_NE(MoneyManager::instance.Get(), nullptr);
+  EXPECT_NE(MoneyManager::instance->InstanceId(), wallet);
 }
 
 TEST_F(BootSceneTest, MainKeepsOneEventSystem) {
