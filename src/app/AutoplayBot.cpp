@@ -1,10 +1,33 @@
 #include "app/AutoplayBot.h"
 
+#include "actions/FloatingBombBubble.h"
+#include "actions/ParticleControl.h"
+#include "actions/PowerupManager.h"
+#include "actions/PowerupTimer.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/DemoPublisherKit.h"
 #include "platform/Engine.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
 #include "world/Car.h"
 
 namespace bd {
+namespace {
+
+// Where a finger presses a button: the centre of its drawn rect, in screen pixels.
+glm::vec2 ScreenPointOf(const Button& button) {
+  const RectTransform* rect = button.GetGameObject().GetComponent<RectTransform>();
+  return rect != nullptr ? ParticleControl::ScreenPositionOf(*rect) : glm::vec2(0.0f);
+}
+
+}  // namespace
+
+void AutoplayBot::Tap(Engine& engine, glm::vec2 screen) {
+  engine.GetInput().FeedPointerDown(screen);
+  releasePending = true;
+  ++taps;
+}
 
 void AutoplayBot::Feed(Engine& engine) {
   Input& input = engine.GetInput();
@@ -13,18 +36,69 @@ void AutoplayBot::Feed(Engine& engine) {
     releasePending = false;
     return;
   }
+  if (FeedAdvert(engine)) return;
   Scene* scene = engine.ActiveScene();
+  if (scene == nullptr) return;
+  if (TapPowerup(engine, *scene)) return;
+  if (TapBubble(engine, *scene)) return;
+  TapCars(engine, *scene);
+}
+
+bool AutoplayBot::FeedAdvert(Engine& engine) {
+  auto* kit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
+  if (kit == nullptr || kit->Showing() == DemoAdvert::None) return false;
+  if (kit->CanClaim()) {
+    if (const Button* claim = kit->ClaimButton()) {
+      Tap(engine, ScreenPointOf(*claim));
+      ++claimTaps;
+    }
+  }
+  return true;
+}
+
+bool AutoplayBot::TapPowerup(Engine& engine, Scene& scene) {
+  PowerupManager* manager = scene.FindFirst<PowerupManager>();
+  if (manager == nullptr) return false;
+  const Button* button = manager->GetButton();
+  const PowerupTimer* timer = manager->powerupTimer.Get();
+  if (button == nullptr || !button->IsInteractable() || (timer != nullptr && timer->coinsPowerupActive))
+    return false;
+  Tap(engine, ScreenPointOf(*button));
+  ++powerupTaps;
+  return true;
+}
+
+bool AutoplayBot::TapBubble(Engine& engine, Scene& scene) {
+  const double now = engine.GetTime().Now();
+  if (now < nextBubbleTap) return false;
+  FloatingBombBubble* bubble = scene.FindFirst<FloatingBombBubble>();
+  Camera* camera = Camera::Main(scene);
+  if (bubble == nullptr || camera == nullptr) return false;
+  const glm::vec3 screen = camera->WorldToScreenPoint(bubble->GetTransform().Position());
+  const glm::vec2 viewport = camera->ViewportSize();
+  // Well inside the screen, so the press lands on the bubble and not on its edge.
+  const float margin = viewport.x * 0.12f;
+  if (screen.z <= 0.0f || screen.x < margin || screen.x > viewport.x - margin || screen.y < 0.0f ||
+      screen.y > viewport.y)
+    return false;
+  nextBubbleTap = now + random.Range(kMinBubbleGap, kMaxBubbleGap);
+  Tap(engine, glm::vec2(screen));
+  ++bubbleTaps;
+  return true;
+}
+
+void AutoplayBot::TapCars(Engine& engine, Scene& scene) {
   double now = engine.GetTime().Now();
-  if (scene == nullptr || now < nextTap) return;
+  if (now < nextTap) return;
   nextTap = now + random.Range(0.35f, 0.9f);
 
-  Camera* camera = Camera::Main(*scene);
+  Camera* camera = Camera::Main(scene);
   if (camera == nullptr) return;
   const glm::vec2 viewport = camera->ViewportSize();
   const Car* best = nullptr;
   glm::vec2 target{0.0f};
   int visible = 0;
-  for (const Car* car : scene->FindAll<Car>()) {
+  for (const Car* car : scene.FindAll<Car>()) {
     glm::vec3 position = car->GetTransform().Position();
     if (position.y < -1.0f) continue;  // already falling
     glm::vec3 screen = camera->WorldToScreenPoint(position + glm::vec3(0.0f, 0.3f, 0.0f));
@@ -39,9 +113,7 @@ void AutoplayBot::Feed(Engine& engine) {
   }
   // Like a player, let the belt fill up and earn before tapping the car nearest the drop.
   if (best == nullptr || visible < kCarsBeforeTapping) return;
-  input.FeedPointerDown(target);
-  releasePending = true;
-  ++taps;
+  Tap(engine, target);
 }
 
 }  // namespace bd

@@ -2,30 +2,58 @@
 
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "platform/Random.h"
 
 namespace bd {
 
 class Engine;
+class Scene;
 
 /// A headless player: once the belt in view holds a few cars, it taps the car nearest the
-/// drop every so often, through the same pointer input a finger would use. Its own
-/// generator keeps the game's random draws as they would be without it.
+/// drop every so often, through the same pointer input a finger would use. Now and then it
+/// taps the nuke bubble, it takes the coins powerup whenever the button is offered, and
+/// while the demo kit shows a video it waits for the countdown and presses the claim button.
+/// Its own generator keeps the game's random draws as they would be without it.
 class AutoplayBot {
  public:
   static constexpr int kCarsBeforeTapping = 8;
+  /// Scene seconds before the first bubble tap, and the range of the gaps between them.
+  static constexpr double kFirstBubbleTap = 6.0;
+  static constexpr float kMinBubbleGap = 18.0f;
+  static constexpr float kMaxBubbleGap = 32.0f;
 
   explicit AutoplayBot(uint64_t seed) : random(seed ^ 0x9E3779B97F4A7C15ull) {}
 
   /// Feeds this frame's input; call before the frame runs.
   void Feed(Engine& engine);
   int TapCount() const { return taps; }
+  /// Taps on the bubble, the powerup button and the demo kit's claim button.
+  int BubbleTaps() const { return bubbleTaps; }
+  int PowerupTaps() const { return powerupTaps; }
+  int ClaimTaps() const { return claimTaps; }
 
  private:
+  // Presses at `screen`; the release follows in the next frame.
+  void Tap(Engine& engine, glm::vec2 screen);
+  // The demo kit's advert covers the game: true while one shows (claim once it can be claimed).
+  bool FeedAdvert(Engine& engine);
+  // Takes the coins powerup while its button is offered and usable.
+  bool TapPowerup(Engine& engine, Scene& scene);
+  // Taps the bubble now and then while it is on screen.
+  bool TapBubble(Engine& engine, Scene& scene);
+  // The car nearest the drop on the belt in view, once the belt has filled up.
+  void TapCars(Engine& engine, Scene& scene);
+
   Random random;
   double nextTap = 1.0;
+  double nextBubbleTap = kFirstBubbleTap;
   bool releasePending = false;
   int taps = 0;
+  int bubbleTaps = 0;
+  int powerupTaps = 0;
+  int claimTaps = 0;
 };
 
 }  // namespace bd

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "actions/BombThrower.h"
+#include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
 #include "app/InputScript.h"
 #include "app/ScreenshotSchedule.h"
@@ -24,6 +25,7 @@
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
+#include "platform/DemoPublisherKit.h"
 #include "platform/Engine.h"
 #include "platform/GlRenderer.h"
 #include "platform/Log.h"
@@ -87,10 +89,8 @@ std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode) {
     case AdsMode::Demo:
       break;
   }
-  // The demo kit's overlays come later; until then a demo run answers every video at once.
-  auto kit = std::make_unique<ScriptedPublisherKit>();
-  kit->SetRewardedAnswer(RewardedAnswer::Succeed);
-  return kit;
+  // Shows its adverts as overlays in the game; `RunGame` attaches it to the engine.
+  return std::make_unique<DemoPublisherKit>();
 }
 
 std::string ReportToJson(const RunReport& report) {
@@ -108,6 +108,10 @@ std::string ReportToJson(const RunReport& report) {
   json["carsSpawned"] = report.carsSpawned;
   json["carsFallen"] = report.carsFallen;
   json["coinsPaidOut"] = report.coinsPaidOut;
+  json["nukesDropped"] = report.nukesDropped;
+  json["nukesExploded"] = report.nukesExploded;
+  json["carsShovedByNukes"] = report.carsShovedByNukes;
+  json["coinsPaidWhileDoubled"] = report.coinsPaidWhileDoubled;
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -146,6 +150,12 @@ void ReadWorld(Engine& engine, RunReport& report) {
   if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
     report.carsFallen = earnings->carsFallen;
     report.coinsPaidOut = earnings->coinsPaidOut;
+    report.coinsPaidWhileDoubled = earnings->coinsPaidWhileDoubled;
+  }
+  if (NUKE* dropper = NUKE::instance.Get()) {
+    report.nukesDropped = dropper->nukesDropped;
+    report.nukesExploded = dropper->nukesExploded;
+    report.carsShovedByNukes = dropper->carsShoved;
   }
 }
 
@@ -211,6 +221,7 @@ int RunGame(const CommandLine& options) {
     services.hapticsDevice = SdlHaptics::Open();
   }
   Engine engine(std::move(services));
+  if (auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit())) demoKit->Attach(engine);
   if (window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
   Log::Info("GAME: profile {}, seed {}, {}", profileDir.string(),
             options.seed ? std::to_string(*options.seed) : "random", window ? "windowed" : "headless");

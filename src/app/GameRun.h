@@ -24,6 +24,10 @@ struct RunReport {
   int64_t carsSpawned = 0;
   int64_t carsFallen = 0;  // cars paid out
   int64_t coinsPaidOut = 0;
+  int64_t nukesDropped = 0;           // nukes created after completed videos (or by hand)
+  int64_t nukesExploded = 0;
+  int64_t carsShovedByNukes = 0;      // distinct cars in each nuke's blast
+  int64_t coinsPaidWhileDoubled = 0;  // part of coinsPaidOut paid while the coins powerup ran
   std::string stateHash;  // positions and velocities of every body, hashed
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;

@@ -48,6 +48,7 @@ void CarsEarningsManager::CarFellTriggered(glm::vec3 /*targetPos*/, int32_t accu
   const int32_t amount = PayoutAmount(accumulatedEarnings, coinsPowerupActive);
   ++carsFallen;
   coinsPaidOut += amount;
+  if (coinsPowerupActive) coinsPaidWhileDoubled += amount;
   if (MoneyManager* wallet = MoneyManager::instance.Get())
     wallet->IncreaseCoins(amount);  // the balance is saved and its event answered before the car leaves
   else

@@ -32,6 +32,8 @@ class CarsEarningsManager : public Component {
   // Run statistics for reports: cars paid out since the scene started, and their coins.
   int64_t carsFallen = 0;
   int64_t coinsPaidOut = 0;
+  /// Of those coins, the ones paid while the powerup doubled them (the doubled amounts).
+  int64_t coinsPaidWhileDoubled = 0;
 
   /// The payout of a fall: pays `accumulatedEarnings` (doubled while the powerup runs,
   /// saturating at 2 147 483 647) into the wallet, whose event answers run at once, then
