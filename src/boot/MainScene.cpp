@@ -152,7 +152,7 @@ void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<C
   GameObject& canvasObject = scene.CreateObject("DeveloperCanvas");
   canvasObject.AddComponent<Canvas>().sortingOrder = 100;
   GameObject& panel = scene.CreateObject("DeveloperOverlay", &canvasObject);
-  auto& rect = AddRect(panel, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -340.0f}, {700.0f, 640.0f});
+  auto& rect = AddRect(panel, {0.0f, 1.0f}, {0.0f, 1.0f}, {30.0f, -340.0f}, {700.0f, 790.0f});
   rect.pivot = glm::vec2(0.0f, 1.0f);
   AddImage(panel, glm::vec4(0.04f, 0.05f, 0.08f, 0.88f), kRoundedSprite);
   auto& overlay = panel.AddComponent<DeveloperOverlay>();
@@ -193,6 +193,8 @@ void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<C
                                        {185.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
   overlay.raiseCarLevelButton = &AddButton(scene, panel, "RaiseCarLevel", "Level +1", {0.0f, 1.0f},
                                            {515.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
+  overlay.teamMatchButton = &AddButton(scene, panel, "TeamMatch", "Team match", {0.0f, 1.0f}, {350.0f, -715.0f},
+                                       {630.0f, 110.0f}, kDeveloperButtonColor, 40.0f);
 }
 
 void BuildDeveloperTools(Scene& scene, const GameSettings& settings) {

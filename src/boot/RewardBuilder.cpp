@@ -36,12 +36,12 @@ constexpr const char* kNukeTemplate = "Nuke";
 // The bubble drifts in the camera's own space, right to left across the upper part of the
 // view, far enough out (more than 10 units) that a press on it also sets off a tap blast.
 constexpr float kBubbleDepth = 18.0f;
-constexpr float kBubbleStartX = 7.2f;
-constexpr float kBubbleEndX = -7.2f;
-constexpr float kBubbleLowest = 5.2f;
-constexpr float kBubbleHighest = 5.9f;
+constexpr float kBubbleStartX = 5.2f;
+constexpr float kBubbleEndX = -5.2f;
+constexpr float kBubbleLowest = 2.4f;
+constexpr float kBubbleHighest = 2.9f;
 constexpr float kBubbleSpeed = 1.6f;
-constexpr float kBubbleDiameter = 1.9f;
+constexpr float kBubbleDiameter = 1.4f;
 constexpr glm::vec3 kBombTurn(25.0f, 70.0f, 15.0f);
 // Where the nukes hang: above the near half of the belt in view.
 constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 7.0f);
@@ -168,7 +168,7 @@ GameObject& BuildNuke(Scene& scene) {
   AddLook(scene, nuke, "Nose", MeshKind::Sphere, {0.0f, -0.95f, 0.0f}, glm::vec3(0.5f), fin);
 
   GameObject& label = scene.CreateObject("Countdown", &nuke);
-  label.GetTransform().localPosition = glm::vec3(0.0f, 3.3f, 0.0f);
+  label.GetTransform().localPosition = glm::vec3(0.0f, 2.6f, 0.0f);
   auto& countdown = label.AddComponent<WorldText>();
   countdown.size = 2.4f;
   countdown.color = glm::vec4(1.0f, 0.92f, 0.25f, 1.0f);

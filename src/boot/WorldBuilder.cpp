@@ -23,7 +23,6 @@
 #include "world/CarsEarningsManager.h"
 #include "world/ConveyorScript.h"
 #include "world/SaveManager.h"
-#include "world/TreamillUpgradeButton.h"
 
 namespace bd {
 namespace {
@@ -98,29 +97,6 @@ GameObject& BuildBelt(Scene& scene, GameObject& root, const WorldTuning& world, 
   return belt;
 }
 
-void BuildUpgradeButton(Scene& scene, GameObject& canvas, const TreadmillTuning& treadmill,
-                        ConveyorScript& belt, int index) {
-  // The belt's upgrade widget; the shop's bottom panel takes it in later.
-  GameObject& widget = scene.CreateObject("TreadmillUpgrade" + std::to_string(index), &canvas);
-  auto& rect = widget.AddComponent<RectTransform>();
-  rect.anchorMin = rect.anchorMax = glm::vec2(0.5f, 0.0f);
-  rect.sizeDelta = glm::vec2(900.0f, 160.0f);
-  rect.anchoredPosition = glm::vec2(0.0f, 200.0f);
-  // Hidden until the bottom panel shows the upgrades of the treadmill in view; its logic
-  // (the belt speed of the stored level) runs all the same.
-  auto& hidden = widget.AddComponent<CanvasGroup>();
-  hidden.alpha = 0.0f;
-  hidden.interactable = false;
-  hidden.blocksRaycasts = false;
-  auto& upgrade = widget.AddComponent<TreamillUpgradeButton>();
-  upgrade.levelText = &scene.CreateObject("Level", &widget).AddComponent<Text>();
-  upgrade.costText = &scene.CreateObject("Cost", &widget).AddComponent<Text>();
-  upgrade.upgradeButton = &scene.CreateObject("Buy", &widget).AddComponent<Button>();
-  upgrade.treadmill = &belt;
-  upgrade.prices = treadmill.upgradePrices;
-  upgrade.treadmillSpeeds = treadmill.speeds;
-}
-
 void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coinCounter, Assets& assets) {
   GameObject& manager = scene.CreateObject("CoinEffects");
   auto& effects = manager.AddComponent<CoinEffectsManager>();
@@ -160,7 +136,7 @@ float TreadmillX(const WorldTuning& world, int index) {
 }
 
 World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue,
-                 const GameEvents& events, RectTransform& coinCounter, GameObject& canvas) {
+                 const GameEvents& events, RectTransform& coinCounter, GameObject& /*canvas*/) {
   const WorldTuning& world = tuning.world;
   World built;
   const float halfLength = world.beltLength * 0.5f;
@@ -180,8 +156,6 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
       spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
     built.carsParents.push_back(&parent);
-    BuildUpgradeButton(scene, canvas, tuning.treadmills[static_cast<size_t>(t)],
-                       *belt.GetComponent<ConveyorScript>(), t);
   }
 
   // One catch volume under every belt and far past the drop, since blasted cars fly; the
@@ -202,9 +176,12 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
   // Behind the drop of treadmill 0, looking up the belt as a phone held upright would.
   GameObject& camera = scene.CreateObject("MainCamera");
   camera.tag = "MainCamera";
-  camera.GetTransform().localPosition = glm::vec3(TreadmillX(world, 0), 17.0f, halfLength + 13.0f);
-  camera.GetTransform().SetLocalEulerAngles(glm::vec3(38.0f, 180.0f, 0.0f));
-  camera.AddComponent<Camera>().fieldOfView = 60.0f;
+  // Low behind the drop and looking along the belt: the whole belt, from its far end under
+  // the level bar to the drop, fits between the top bar and the shop panel below, and its
+  // near end spans most of the screen's width.
+  camera.GetTransform().localPosition = glm::vec3(TreadmillX(world, 0), 13.0f, halfLength + 25.0f);
+  camera.GetTransform().SetLocalEulerAngles(glm::vec3(23.0f, 180.0f, 0.0f));
+  camera.AddComponent<Camera>().fieldOfView = 40.0f;
   auto& cameraMoves = camera.AddComponent<CameraController>();
   cameraMoves.spacingBetweenTreadmills = TreadmillX(world, 1) - TreadmillX(world, 0);
   cameraMoves.movementDuration = kCameraMoveSeconds;

@@ -8,6 +8,9 @@
 #include "platform/GlBufferTexture.h"
 #include "platform/GlMeshGeometry.h"
 #include "platform/GlRenderer.h"
+#include "platform/OutlineHighlight.h"
+#include "platform/Scene.h"
+#include "platform/Transform.h"
 
 namespace bd {
 namespace {
@@ -42,6 +45,7 @@ uniform vec3 uCamera;
 uniform float uBevel;
 uniform float uRotationNormals;
 uniform int uBackdrop;
+uniform int uOutline;
 out vec3 vBase;
 out vec3 vLight;
 out vec3 vNormal;
@@ -85,6 +89,14 @@ void main() {
   vBase = mix(iColor.rgb, aPaint.rgb, aPaint.a);
   vWorld = world.xyz;
   vBackdrop = float(uBackdrop);
+  if (uOutline == 1) {
+    // An outline shell: its own colour, unlit and unhazed (the backdrop's path in the fragment).
+    vBase = iColor.rgb;
+    vLight = vec3(1.0);
+    vNormal = vec3(0.0, 1.0, 0.0);
+    vBackdrop = 1.0;
+    return;
+  }
   if (uBackdrop == 1) {
     // Seen from inside: the colour overhead, paling towards the horizon and below it.
     vec3 toEye = uCamera - world.xyz;
@@ -213,6 +225,43 @@ void MeshBuckets::Clear() {
       for (auto& batch : kind) batch.clear();
   for (auto& kind : backdrop) kind.clear();
   shadows.clear();
+  for (auto& kind : outlines) kind.clear();
+}
+
+namespace {
+
+// Grows the mesh by `width` world units on every side: each axis scaled about the mesh's own
+// centre, so the shell stays closed around convex meshes and follows any scale.
+glm::mat4 OutlineShell(const glm::mat4& model, float width) {
+  glm::mat4 shell = model;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float length = glm::length(glm::vec3(model[axis]));
+    if (length > 1e-6f) shell[axis] *= 1.0f + 2.0f * width / length;
+  }
+  return shell;
+}
+
+void AddOutlineShells(const Transform& transform, const glm::mat4& parent, const HighlightProfile& look,
+                      MeshBuckets& buckets) {
+  const GameObject& object = transform.Owner();
+  if (!object.ActiveSelf() || object.IsDestroyed()) return;
+  const glm::mat4 world = parent * transform.LocalMatrix();
+  for (const MeshRenderer* mesh : object.GetComponents<MeshRenderer>()) {
+    if (!mesh->IsDrawn() || mesh->mesh == MeshKind::Plane || !(mesh->GetMaterial().color.a > 0.0f)) continue;
+    buckets.outlines[static_cast<size_t>(mesh->mesh)].push_back(
+        {OutlineShell(world, look.width), look.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
+  }
+  for (const Transform* child : transform.Children()) AddOutlineShells(*child, world, look, buckets);
+}
+
+}  // namespace
+
+void GlMeshPass::CollectOutlines(const Scene& scene, MeshBuckets& buckets) {
+  for (const OutlineHighlight* effect : OutlineHighlight::DrawnIn(scene)) {
+    const Transform& root = effect->GetTransform();
+    const glm::mat4 parent = root.Parent() != nullptr ? root.Parent()->LocalToWorld() : glm::mat4(1.0f);
+    AddOutlineShells(root, parent, effect->LoadedProfile(), buckets);
+  }
 }
 
 std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
@@ -238,6 +287,7 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->vertexCountAt = program.Uniform("uVertexCount");
   pass->instanceBaseAt = program.Uniform("uInstanceBase");
   pass->backdropAt = program.Uniform("uBackdrop");
+  pass->outlineAt = program.Uniform("uOutline");
   pass->skyTopAt = pass->skyProgram.Uniform("uTop");
   pass->skyBottomAt = pass->skyProgram.Uniform("uBottom");
 
@@ -368,13 +418,15 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   // Every instance in one buffer, in drawing order.
   staging.clear();
   std::array<std::array<std::vector<Span>, MeshBuckets::kLooks>, 2> sides;
-  std::vector<Span> backdrop, shadows;
+  std::vector<Span> backdrop, shadows, outlines;
   for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
       Stage(slot, buckets.opaque[slot][look], cameraPosition, 1, sides[0][look]);
   for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
     Stage(kind, buckets.backdrop[kind], cameraPosition, 0, backdrop);
   Stage(MeshBuckets::kSlots, buckets.shadows, cameraPosition, 0, shadows);
+  for (size_t kind = 0; kind < MeshBuckets::kKinds; ++kind)
+    Stage(kind, buckets.outlines[kind], cameraPosition, 0, outlines);
   for (size_t slot = 0; slot < MeshBuckets::kSlots; ++slot)
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
       Stage(slot, buckets.transparent[slot][look], cameraPosition, -1, sides[1][look]);
@@ -385,6 +437,7 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glUniform3fv(cameraAt, 1, &cameraPosition.x);
   glUniform1i(shadowAt, 0);
   glUniform1i(backdropAt, 0);
+  glUniform1i(outlineAt, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, stripeTexture);
   vertexData.Bind(1);
@@ -431,6 +484,22 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   drawSide(sides[0]);
+
+  // Outlines: the inside of each grown shell, so only the rim that stands out past the
+  // opaque meshes in front of it shows.
+  if (!outlines.empty()) {
+    glUniform1i(outlineAt, 1);
+    glUniform1i(texturedAt, 0);
+    glCullFace(GL_FRONT);
+    for (const Span& span : outlines) {
+      const bool box = span.kind == static_cast<size_t>(MeshKind::Box);
+      glUniform1f(bevelAt, box ? kBoxBevel : 0.0f);
+      glUniform1f(rotationNormalsAt, box ? 1.0f : 0.0f);
+      drawSpan(span);
+    }
+    glCullFace(GL_BACK);
+    glUniform1i(outlineAt, 0);
+  }
 
   // The backdrop (seen from inside, so its front faces are culled) fills what is left.
   glUniform1i(backdropAt, 1);

@@ -17,6 +17,7 @@
 namespace bd {
 
 struct RenderStats;
+class Scene;
 
 /// One drawn mesh: its world matrix, straight RGBA colour and texture transform.
 struct MeshInstance {
@@ -43,6 +44,9 @@ struct MeshBuckets {
   std::array<std::vector<MeshInstance>, kKinds> backdrop;
   /// Soft contact shadows: unit quads in XZ (a plane's model matrix), alpha in colour.a.
   std::vector<MeshInstance> shadows;
+  /// [kind]: outline shells, each a highlighted mesh grown by its outline width, in the
+  /// outline colour; empty in scenes without highlights, so they cost no draw call.
+  std::array<std::vector<MeshInstance>, kKinds> outlines;
 
   void Clear();
   /// The batch for `kind` at `detail` (0 most detailed .. kDetails - 1).
@@ -69,6 +73,9 @@ class GlMeshPass {
   /// Fills whatever nothing has been drawn on yet (depth still at the far plane) with the sky
   /// gradient.
   void DrawSky(RenderStats& stats);
+  /// Adds an outline shell for every drawn mesh at or below each drawn `OutlineHighlight` of
+  /// `scene` to `buckets.outlines` (planes have no outline).
+  static void CollectOutlines(const Scene& scene, MeshBuckets& buckets);
   /// Draws the buckets with the camera's view-projection and position, the sky behind them.
   void Draw(const MeshBuckets& buckets, const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
             RenderStats& stats);
@@ -105,7 +112,8 @@ class GlMeshPass {
   std::vector<std::pair<float, uint32_t>> keys;
   // Uniform locations of the mesh program.
   GLint viewProjectionAt = -1, cameraAt = -1, bevelAt = -1, rotationNormalsAt = -1, texturedAt = -1,
-        shadowAt = -1, backdropAt = -1, vertexBaseAt = -1, vertexCountAt = -1, instanceBaseAt = -1;
+        shadowAt = -1, backdropAt = -1, outlineAt = -1, vertexBaseAt = -1, vertexCountAt = -1,
+        instanceBaseAt = -1;
   GLint skyTopAt = -1, skyBottomAt = -1;
 };
 

@@ -5,7 +5,7 @@
 namespace bd {
 namespace {
 
-// Quads are pulled from a buffer texture, six texels each, six vertices each: one plain
+// Quads are pulled from a buffer texture, seven texels each, six vertices each: one plain
 // draw for them all, which software rasterisers run far faster than instancing.
 constexpr const char* kQuadVertex = R"(#version 330 core
 uniform samplerBuffer uQuads;
@@ -20,9 +20,11 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vColor2;
 out vec4 vParams;
+out vec2 vPixel;
+flat out vec4 vClip;
 const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
 void main() {
-  int quad = (gl_VertexID / 6) * 6;
+  int quad = (gl_VertexID / 6) * 7;
   vec2 aCorner = kCorners[gl_VertexID % 6];
   vec4 iAnchor = texelFetch(uQuads, quad);
   vec4 iRect = texelFetch(uQuads, quad + 1);
@@ -30,6 +32,7 @@ void main() {
   vec4 iColor = texelFetch(uQuads, quad + 3);
   vec4 iColor2 = texelFetch(uQuads, quad + 4);
   vec4 iParams = texelFetch(uQuads, quad + 5);
+  vClip = texelFetch(uQuads, quad + 6);
   vec2 local = iRect.xy + aCorner * iRect.zw;
   if (uBillboard == 1) {
     vec3 world = iAnchor.xyz + uRight * local.x + uUp * local.y;
@@ -43,6 +46,7 @@ void main() {
   vColor = iColor;
   vColor2 = iColor2;
   vParams = iParams;
+  vPixel = local;
 }
 )";
 
@@ -53,6 +57,8 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
 in vec4 vParams;
+in vec2 vPixel;
+flat in vec4 vClip;
 uniform sampler2D uFont;
 out vec4 fragColor;
 const float kPi = 3.14159265;
@@ -101,7 +107,26 @@ float Icon(int icon, vec2 p) {
   return length(p) - 0.95;
 }
 
-void main() {
+// A toy car seen from the side, facing right, in its paint colour: glass, dark tyres, grey hubs.
+vec4 CarIcon(vec2 p) {
+  vec2 w1 = p - vec2(-0.50, -0.36), w2 = p - vec2(0.52, -0.36);
+  float wheelDist = min(length(w1), length(w2));
+  float body = RoundRect(p - vec2(0.0, -0.08), vec2(0.94, 0.24), 0.14);
+  float cabin = RoundRect(p - vec2(-0.10, 0.26), vec2(0.50, 0.22), 0.17);
+  float shape = max(min(body, cabin), -(wheelDist - 0.27));
+  float glass = RoundRect(p - vec2(-0.10, 0.27), vec2(0.40, 0.13), 0.08);
+  glass = max(glass, -(abs(p.x + 0.08) - 0.035));
+  float wheel = wheelDist - 0.22;
+  float hub = wheelDist - 0.09;
+  vec3 color = vColor.rgb * (1.0 + 0.18 * p.y);
+  color = mix(color, vec3(0.78, 0.90, 1.0), Cover(glass));
+  color = mix(color, vec3(0.12, 0.12, 0.14), Cover(wheel));
+  color = mix(color, vec3(0.72, 0.74, 0.78), Cover(hub));
+  float a = max(Cover(shape), Cover(wheel));
+  return Premultiply(clamp(color, 0.0, 1.0), a * vColor.a);
+}
+
+vec4 Shade() {
   int shape = int(vParams.x + 0.5);
   vec2 centred = vLocal - vSize * 0.5;
   vec2 p = centred / (0.5 * min(vSize.x, vSize.y));
@@ -133,10 +158,20 @@ void main() {
     int icon = int(vParams.y + 0.5);
     if (icon == 4) {
       fragColor = Coin(p);
+    } else if (icon == 5) {
+      fragColor = CarIcon(p);
     } else {
       fragColor = Premultiply(vColor.rgb, Cover(Icon(icon, p)) * vColor.a);
     }
   }
+  return fragColor;
+}
+
+void main() {
+  // The clip is applied by coverage, not discard, so the derivatives above stay defined.
+  vec4 color = Shade();
+  float inside = step(vClip.x, vPixel.x) * step(vClip.y, vPixel.y) * step(vPixel.x, vClip.z) * step(vPixel.y, vClip.w);
+  fragColor = color * inside;
 }
 )";
 

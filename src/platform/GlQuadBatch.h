@@ -26,11 +26,15 @@ enum class QuadShape {
 };
 
 /// The built-in icons an Image sprite name can ask for.
-enum class QuadIcon { Circle = 0, ArrowLeft = 1, ArrowRight = 2, Lock = 3, Coin = 4 };
+enum class QuadIcon { Circle = 0, ArrowLeft = 1, ArrowRight = 2, Lock = 3, Coin = 4, Car = 5 };
+
+/// A clip rect that lets everything through.
+inline constexpr glm::vec4 kNoQuadClip{-1e30f, -1e30f, 1e30f, 1e30f};
 
 /// One quad: a rectangle (x, y, width, height) either in pixels (screen quads) or in world
 /// units on the camera's plane about `anchor` (billboards), plus what to draw in it. Colours
-/// are straight RGBA 0..1.
+/// are straight RGBA 0..1. Screen quads draw only inside `clip` (pixels: min x, min y, max x,
+/// max y); billboards ignore it.
 struct QuadInstance {
   glm::vec4 anchor{0.0f};
   glm::vec4 rect{0.0f};
@@ -38,6 +42,7 @@ struct QuadInstance {
   glm::vec4 color{1.0f};
   glm::vec4 color2{1.0f};
   glm::vec4 params{0.0f};
+  glm::vec4 clip = kNoQuadClip;
 };
 
 /// Draws lists of quads in order with one draw call per flush, blending with

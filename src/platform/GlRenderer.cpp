@@ -424,6 +424,7 @@ void GlRenderer::State::DrawFrame() {
     nearPlane = camera->nearClipPlane;
   }
   Collect(*scene);
+  if (camera != nullptr) GlMeshPass::CollectOutlines(*scene, buckets);
 
   if (camera == nullptr) meshes->DrawSky(stats);
   if (camera != nullptr) {

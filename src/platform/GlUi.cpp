@@ -10,6 +10,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/RectMask2D.h"
 #include "platform/RectTransform.h"
 #include "platform/Slider.h"
 
@@ -38,6 +39,11 @@ constexpr std::array<SpriteIcon, 7> kSpriteIcons = {{{"circle", QuadIcon::Circle
 bool IconFor(std::string_view sprite, QuadIcon& icon) {
   std::string lower(sprite);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  // Every car picture ("car", "car_buggy"...) draws the toy car icon in the image's colour.
+  if (lower == "car" || lower.starts_with("car_")) {
+    icon = QuadIcon::Car;
+    return true;
+  }
   for (const SpriteIcon& entry : kSpriteIcons)
     if (lower == entry.name) {
       icon = entry.icon;
@@ -75,10 +81,23 @@ void GlUi::AppendGlyphs(const TextLayout& layout, glm::vec2 origin, float scale,
 
 void GlUi::AddCanvas(const Canvas& canvas) {
   const GameObject& root = canvas.GetGameObject();
-  AddObject(root, 1.0f, canvas.ScaleFactor(), canvas.CanvasSize());
+  AddObject(root, 1.0f, canvas.ScaleFactor(), canvas.CanvasSize(), kNoQuadClip);
 }
 
-void GlUi::AddObject(const GameObject& object, float parentAlpha, float scale, glm::vec2 canvasSize) {
+void GlUi::ClipFrom(size_t first, glm::vec4 clip) {
+  size_t kept = first;
+  for (size_t i = first; i < out.size(); ++i) {
+    const glm::vec4& r = out[i].rect;
+    if (r.x > clip.z || r.y > clip.w || r.x + r.z < clip.x || r.y + r.w < clip.y) continue;
+    out[kept] = out[i];
+    out[kept].clip = clip;
+    ++kept;
+  }
+  out.resize(kept);
+}
+
+void GlUi::AddObject(const GameObject& object, float parentAlpha, float scale, glm::vec2 canvasSize,
+                     glm::vec4 clip) {
   if (!object.ActiveSelf() || object.IsDestroyed()) return;
   // Canvas groups multiply down the tree; one that ignores its parents starts afresh.
   float own = 1.0f;
@@ -94,15 +113,27 @@ void GlUi::AddObject(const GameObject& object, float parentAlpha, float scale, g
     canvasSize = nested->CanvasSize();
   }
 
+  // A mask clips what lies below it (not its own image) to the overlap with any mask above.
+  glm::vec4 childClip = clip;
+  for (const RectMask2D* mask : object.GetComponents<RectMask2D>())
+    if (const RectTransform* rect = mask->ClipRect()) {
+      const Rect drawn = rect->GetDrawnRect();
+      childClip = glm::vec4(glm::max(glm::vec2(childClip), drawn.min * scale),
+                            glm::min(glm::vec2(childClip.z, childClip.w), drawn.max * scale));
+    }
+
   // A hidden object draws nothing itself, but a child whose group ignores its parents may.
   if (alpha > kMinAlpha) {
+    const size_t first = out.size();
     AddImage(object, alpha, scale, canvasSize);
     AddSliderFill(object, alpha, scale);
     if (const Text* text = object.GetComponent<Text>(); text != nullptr && text->IsEnabled())
       AddText(object, *text, alpha, scale);
+    if (clip != kNoQuadClip) ClipFrom(first, clip);
   }
+  if (childClip.x >= childClip.z || childClip.y >= childClip.w) return;  // nothing below can show
   for (const Transform* child : object.GetTransform().Children())
-    AddObject(child->Owner(), alpha, scale, canvasSize);
+    AddObject(child->Owner(), alpha, scale, canvasSize, childClip);
 }
 
 void GlUi::AddImage(const GameObject& object, float alpha, float scale, glm::vec2 canvasSize) {

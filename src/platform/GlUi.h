@@ -15,8 +15,9 @@ class Canvas;
 class GameObject;
 
 /// Turns a canvas's widget tree into quads: images as rounded panels and buttons (with their
-/// pressed and disabled looks), sliders, and text, in sibling order, faded by canvas groups.
-/// Inactive objects and disabled widgets are skipped.
+/// pressed and disabled looks), sliders, and text, in sibling order, faded by canvas groups
+/// and clipped by rect masks (quads wholly outside a mask are left out). Inactive objects and
+/// disabled widgets are skipped.
 class GlUi {
  public:
   GlUi(GlFont* font, std::vector<QuadInstance>& out) : font(font), out(out) {}
@@ -32,7 +33,10 @@ class GlUi {
                            std::vector<QuadInstance>& out);
 
  private:
-  void AddObject(const GameObject& object, float parentAlpha, float scale, glm::vec2 canvasSize);
+  void AddObject(const GameObject& object, float parentAlpha, float scale, glm::vec2 canvasSize,
+                 glm::vec4 clip);
+  // Gives the quads from `first` on the clip rect, dropping those wholly outside it.
+  void ClipFrom(size_t first, glm::vec4 clip);
   void AddImage(const GameObject& object, float alpha, float scale, glm::vec2 canvasSize);
   void AddSliderFill(const GameObject& object, float alpha, float scale);
   void AddText(const GameObject& object, const Text& text, float alpha, float scale);

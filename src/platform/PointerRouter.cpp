@@ -14,8 +14,10 @@
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/PhysicsWorld.h"
+#include "platform/RectMask2D.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
+#include "platform/ScrollRect.h"
 #include "platform/Slider.h"
 #include "platform/Text.h"
 
@@ -44,6 +46,10 @@ bool CatchesTouches(const GameObject& object, glm::vec2 point) {
 GameObject* HitInTree(GameObject& node, glm::vec2 point, bool isCanvasRoot) {
   if (!node.ActiveSelf() || node.IsDestroyed()) return nullptr;
   if (!isCanvasRoot && node.GetComponent<Canvas>() != nullptr) return nullptr;  // walked as its own canvas
+  // Nothing below a mask is touched outside it.
+  for (const RectMask2D* mask : node.GetComponents<RectMask2D>())
+    if (const RectTransform* rect = mask->ClipRect(); rect != nullptr && !rect->ContainsCanvasPoint(point))
+      return nullptr;
   const std::vector<Transform*>& children = node.GetTransform().Children();
   for (auto child = children.rbegin(); child != children.rend(); ++child)
     if (GameObject* hit = HitInTree((*child)->Owner(), point, false)) return hit;
@@ -81,6 +87,13 @@ Button* PointerRouter::FindButton(GameObject* target) {
   return nullptr;
 }
 
+ScrollRect* PointerRouter::FindScroll(GameObject* target) {
+  for (Transform* t = target != nullptr ? &target->GetTransform() : nullptr; t != nullptr; t = t->Parent())
+    for (ScrollRect* found : t->Owner().GetComponents<ScrollRect>())
+      if (found->IsEnabled()) return found;
+  return nullptr;
+}
+
 void PointerRouter::RoutePointer() {
   Scene* scene = engine.ActiveScene();
   if (scene == nullptr) return;
@@ -108,8 +121,11 @@ void PointerRouter::RoutePointer() {
 
 void PointerRouter::Press(Scene& scene, glm::vec2 screen) {
   Cancel();
+  EndDrag();
   GameObject* target = FindUiTarget(scene, screen);
   overUi = target != nullptr;
+  scroll = FindScroll(target);
+  pressedAt = screen;
   Button* button = FindButton(target);
   if (button == nullptr) return;
   // A button that cannot be used still takes the press, so it never reaches what lies below.
@@ -117,13 +133,43 @@ void PointerRouter::Press(Scene& scene, glm::vec2 screen) {
   if (button->IsInteractable()) button->SetPressedInternal(true);
 }
 
+bool PointerRouter::FollowDrag(glm::vec2 screen) {
+  ScrollRect* list = scroll.Get();
+  if (list == nullptr || !list->IsActiveAndEnabled()) {
+    dragging = false;
+    return false;
+  }
+  if (!dragging) {
+    // The threshold is in canvas units, so it is the same share of the screen everywhere.
+    const Canvas* canvas = list->GetGameObject().GetComponentInParent<Canvas>();
+    const float pixelsPerUnit = canvas != nullptr ? canvas->ScaleFactor() : 1.0f;
+    if (glm::length(screen - pressedAt) <= ScrollRect::kDragThreshold * pixelsPerUnit) return false;
+    Cancel();  // the button under the finger will not be clicked
+    dragging = true;
+    list->BeginDragInternal(pressedAt);
+  }
+  list->DragInternal(screen);
+  return true;
+}
+
+void PointerRouter::EndDrag() {
+  if (ScrollRect* list = scroll.Get(); list != nullptr && dragging) list->EndDragInternal();
+  scroll = nullptr;
+  dragging = false;
+}
+
 void PointerRouter::Hold(Scene& scene, glm::vec2 screen) {
+  if (FollowDrag(screen)) return;
   Button* button = pressed.Get();
   if (button == nullptr) return;
   if (!button->IsActiveAndEnabled() || FindButton(FindUiTarget(scene, screen)) != button) Cancel();
 }
 
 void PointerRouter::Release(Scene& scene, glm::vec2 screen) {
+  // A press that travelled far enough is a drag even when it moved only in this frame.
+  const bool dragged = FollowDrag(screen);
+  EndDrag();
+  if (dragged) return;
   Button* button = pressed.Get();
   pressed = nullptr;
   if (button == nullptr) return;

@@ -12,6 +12,7 @@ class Button;
 class Engine;
 class GameObject;
 class Scene;
+class ScrollRect;
 
 /// Delivers the primary pointer's presses of each frame (from `Input`) to the UI and,
 /// independently, to the world. Runs at the pointer-routing step of the frame.
@@ -24,7 +25,13 @@ class Scene;
 /// group above it blocks raycasts. The nearest enabled Button (or Slider) at or above that
 /// widget takes the press: an interactable button shows as pressed, and releasing over the
 /// same button clicks it. Moving off the button while held cancels the press. Objects
-/// under a nested Canvas belong to that canvas, not to the outer one.
+/// under a nested Canvas belong to that canvas, not to the outer one. A widget under a
+/// RectMask2D catches touches only inside the mask's rect.
+///
+/// Scroll views: a press on a widget at or below a ScrollRect that then travels more than
+/// `ScrollRect::kDragThreshold` canvas units from where it went down becomes a drag of that
+/// list: the button press is cancelled (no click on release) and the list follows the
+/// pointer until it is released.
 ///
 /// World: a ray from the main camera through the press point (up to the camera's far
 /// plane, on the default ray layers) finds the first collider hit; every enabled component
@@ -47,12 +54,16 @@ class PointerRouter : public EngineSystem {
   bool IsOverUi() const { return overUi; }
   /// The button holding the current press, or null.
   Button* PressedButton() const { return pressed.Get(); }
+  /// The scroll view the current press is dragging, or null.
+  ScrollRect* DraggedScroll() const { return dragging ? scroll.Get() : nullptr; }
 
   /// The top-most widget object catching touches at `screen` (pixels, origin bottom-left),
   /// or null.
   static GameObject* FindUiTarget(Scene& scene, glm::vec2 screen);
   /// The button that would take a press on `target`, or null.
   static Button* FindButton(GameObject* target);
+  /// The nearest enabled scroll view at or above `target`, or null.
+  static ScrollRect* FindScroll(GameObject* target);
 
  private:
   void Press(Scene& scene, glm::vec2 screen);
@@ -60,9 +71,15 @@ class PointerRouter : public EngineSystem {
   void Hold(Scene& scene, glm::vec2 screen);
   void Cancel();
   void PressWorld(Scene& scene, glm::vec2 screen);
+  // Turns the press into a drag once it has travelled far enough; true while dragging.
+  bool FollowDrag(glm::vec2 screen);
+  void EndDrag();
 
   Engine& engine;
   Ref<Button> pressed;
+  Ref<ScrollRect> scroll;     // the list under the press, dragged or not yet
+  glm::vec2 pressedAt{0.0f};  // screen point of the press
+  bool dragging = false;
   bool overUi = false;
 };
 

@@ -24,6 +24,7 @@ void DeveloperOverlay::Start() {
   bind(multiplyCoinsButton, &DeveloperOverlay::MultiplyCoinsCallback);
   bind(nextModelButton, &DeveloperOverlay::NextModelCallback);
   bind(raiseCarLevelButton, &DeveloperOverlay::RaiseCarLevelCallback);
+  bind(teamMatchButton, &DeveloperOverlay::TeamMatchCallback);
   SetShown(shown);
 }
 
@@ -101,6 +102,11 @@ void DeveloperOverlay::RaiseCarLevelCallback() {
     carPurchasedEvent->RaiseEvent(&args);
   }
   Refresh();
+}
+
+void DeveloperOverlay::TeamMatchCallback() {
+  Log::Info("Developer overlay: loading the team match");
+  GetEngine().Scenes().Load(kTeamMatchSceneName);
 }
 
 const CarData* DeveloperOverlay::SelectedModel() const {

@@ -20,13 +20,15 @@ class CarData;
 /// A developer panel over the game screen, hidden at start and toggled by `toggleKey`. It
 /// shows the frame time, the cars on each belt and the preference store's file, and offers
 /// shortcuts that stand in for the shop: coins (+1,000 or ×10) and a free level for a car
-/// model (the models taken in turn). Nothing in the game needs it.
+/// model (the models taken in turn), and a way into the team match mode. Nothing in the game needs it.
 class DeveloperOverlay : public Component {
  public:
   /// Coins one press of the grant button adds.
   static constexpr int32_t kGrantedCoins = 1000;
   /// What the multiply button multiplies the balance by.
   static constexpr int32_t kCoinFactor = 10;
+  /// The scene the team match button loads.
+  static constexpr const char* kTeamMatchSceneName = "Match";
   /// Seconds between two refreshes of the shown figures.
   static constexpr float kRefreshSeconds = 0.25f;
   /// Weight of the newest frame in the shown frame time (an exponential average).
@@ -45,6 +47,8 @@ class DeveloperOverlay : public Component {
   Ref<Button> multiplyCoinsButton;
   Ref<Button> nextModelButton;
   Ref<Button> raiseCarLevelButton;
+  /// Leaves the game for the team match mode.
+  Ref<Button> teamMatchButton;
   /// The cars parents of the belts, in treadmill order.
   std::vector<Ref<GameObject>> carsParents;
   /// The models the level button can raise (catalogue assets).
@@ -65,6 +69,8 @@ class DeveloperOverlay : public Component {
   void NextModelCallback();
   /// Stores the selected model's level + 1 and raises `carPurchasedEvent` for it.
   void RaiseCarLevelCallback();
+  /// Loads the team match scene (kTeamMatchSceneName) through the scene manager.
+  void TeamMatchCallback();
   /// Rewrites every shown figure now.
   void Refresh();
 

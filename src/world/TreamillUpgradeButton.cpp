@@ -72,11 +72,23 @@ void TreamillUpgradeButton::ConfigureBelt() {
   if (treadmill) treadmill->conveyorDriveSpeed = treadmillSpeeds[static_cast<size_t>(level)];
 }
 
+void TreamillUpgradeButton::MoneyUpdatedCallback() {
+  // The wallet announces its balance once at start, possibly before this button's own start.
+  if (levelText && costText && upgradeButton) RefreshDisplay();
+}
+
 void TreamillUpgradeButton::Upgrade() {
   if (level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return;
 
   assert(MoneyManager::instance && "TreamillUpgradeButton: no wallet in the scene");
-  if (MoneyManager::instance) MoneyManager::instance->IncreaseCoins(-prices[static_cast<size_t>(level)]);
+  MoneyManager* wallet = MoneyManager::instance.Get();
+  const int32_t price = prices[static_cast<size_t>(level)];
+  // The balance may have dropped since the button was last made usable: never go below zero.
+  if (wallet == nullptr || !wallet->HasEnoughCoins(price)) {
+    RefreshDisplay();
+    return;
+  }
+  wallet->IncreaseCoins(-price);
   level += 1;
   GetEngine().Prefs().SetInt(LevelKey(), level);
   RefreshDisplay();

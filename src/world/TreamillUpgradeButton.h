@@ -16,7 +16,9 @@ class Text;
 /// The speed upgrade of one treadmill belt: four levels can be bought, each for its entry of
 /// `prices`, and each level sets the belt's drive speed from `treadmillSpeeds`. The level is
 /// kept under "TreadmillLevel" followed by the belt object's name. The display and the
-/// button's interactable state are worked out at start and after each upgrade only.
+/// button's interactable state are worked out at start, after each upgrade and whenever
+/// the balance changes (`MoneyUpdatedCallback`), so an upgrade is buyable as soon as the
+/// coins are there.
 class TreamillUpgradeButton : public Component {
  public:
   /// Levels that can be bought; at this level the button reads "lvl max".
@@ -41,8 +43,11 @@ class TreamillUpgradeButton : public Component {
 
   /// Buys the next level: pays its price, stores the level, refreshes the display, sets the
   /// belt's speed, asks for an interstitial and plays the purchase feedback. Does nothing
-  /// at the maximum, where the button is hidden.
+  /// at the maximum, where the button is hidden, and only refreshes the display when the
+  /// balance no longer covers the price (a click on a button not yet refreshed).
   void Upgrade();
+  /// Answers the wallet's money-updated event: the display and the button follow the balance.
+  void MoneyUpdatedCallback();
 
   void Awake() override;
   void Start() override;

@@ -24,7 +24,9 @@
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/OffscreenGl.h"
+#include "platform/OutlineHighlight.h"
 #include "platform/ParticleSystem.h"
+#include "platform/RectMask2D.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/Slider.h"
@@ -195,6 +197,40 @@ TEST_F(GlRendererTest, DrawCallsStayTheSameFromTenToAThousandBoxes) {
   EXPECT_GE(thousand.instances, ten.instances + 990);
 }
 
+TEST_F(GlRendererTest, OutlinesAHighlightedObjectsMeshesInTheProfileColour) {
+  AddCamera();
+  GameObject& vehicle = scene().CreateObject("Vehicle");
+  vehicle.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 6.0f);
+  AddMesh(MeshKind::Box, glm::vec3(0.0f), glm::vec3(1.5f), kRed, &vehicle);
+  AddMesh(MeshKind::Sphere, {0.0f, 1.2f, 0.0f}, glm::vec3(0.8f), kRed, &vehicle);  // a child part
+  Render();
+  const RenderStats plain = renderer->LastStats();
+  // Just right of the box's silhouette, and just above the sphere's.
+  const glm::ivec2 besideBox(kSize.x / 2 + 64, kSize.y / 2);
+  const glm::ivec2 aboveSphere(kSize.x / 2, kSize.y / 2 - 115);
+  ASSERT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+  ASSERT_TRUE(IsSky(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
+
+  OutlineHighlight& outline = OutlineHighlight::AddTo(vehicle);
+  outline.SetProfile({kGreen, 0.15f});
+  outline.LoadProfile();
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << "not drawn until switched on";
+  outline.SetHighlighted(true);
+  Render();
+  EXPECT_TRUE(IsGreen(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+  EXPECT_TRUE(IsGreen(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
+  EXPECT_TRUE(IsRed(Pixel(kSize.x / 2, kSize.y / 2 + 20))) << "the meshes themselves keep their colour";
+  EXPECT_TRUE(IsSky(Pixel(besideBox.x + 30, besideBox.y))) << "a thin outline, not a halo";
+  // One extra draw per mesh kind outlined, whatever else the scene holds.
+  EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls + 2);
+
+  OutlineHighlight::RemoveFrom(vehicle);
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+  EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls);
+}
+
 TEST_F(GlRendererTest, ScrollsTheBeltStripesWithTheTextureOffset) {
   GameObject& camera = AddCamera();
   camera.GetTransform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});  // looking straight down
@@ -280,6 +316,30 @@ TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {
   Render();
   EXPECT_TRUE(IsGreen(Pixel(50, 50)));          // the higher canvas wins
   EXPECT_TRUE(IsRed(Pixel(kSize.x - 50, 50)));  // the later sibling wins
+}
+
+TEST_F(GlRendererTest, ClipsWidgetsBelowAMaskToItsRect) {
+  GameObject& canvas = AddCanvas();
+  GameObject& mask = AddWidget(canvas, {400.0f, 400.0f});  // pixels 0..100 at the top-left
+  mask.AddComponent<RectMask2D>();
+  // Twice as wide as the mask: only its left half may show.
+  AddWidget(mask, {800.0f, 200.0f}).AddComponent<Image>().color = kGreen;
+  // Wholly right of the mask: nothing of it may show.
+  GameObject& outside = AddWidget(mask, {200.0f, 200.0f});
+  outside.GetComponent<RectTransform>()->anchoredPosition = glm::vec2(520.0f, 0.0f);
+  outside.AddComponent<Image>().color = kRed;
+  Render();
+  for (int x : {20, 60, 95}) EXPECT_TRUE(IsGreen(Pixel(x, 25))) << x << ": " << Show(Pixel(x, 25));
+  for (int x : {106, 150, 190}) {
+    EXPECT_FALSE(IsGreen(Pixel(x, 25))) << x << ": " << Show(Pixel(x, 25));
+    EXPECT_FALSE(IsRed(Pixel(x, 25))) << x << ": " << Show(Pixel(x, 25));
+  }
+
+  // Without the mask the same widgets reach past it.
+  mask.GetComponent<RectMask2D>()->SetEnabled(false);
+  Render();
+  EXPECT_TRUE(IsGreen(Pixel(115, 25))) << Show(Pixel(115, 25));
+  EXPECT_TRUE(IsRed(Pixel(170, 25))) << Show(Pixel(170, 25));
 }
 
 TEST_F(GlRendererTest, ShowsButtonStatesAPlayerCanTellApart) {

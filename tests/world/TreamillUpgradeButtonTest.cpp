@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "actions/SoundManager.h"
+#include "core/GameEvent.h"
+#include "core/GameEventListener.h"
 #include "core/MoneyManager.h"
 #include "platform/Audio.h"
 #include "platform/Button.h"
@@ -52,6 +54,8 @@ class Launch {
         test->GetAssets().GetOrCreate<AudioClip>("purchase", "purchase", std::vector<float>(100), 1000);
     test.Build([&](Scene& scene) {
       wallet = &scene.CreateObject("Wallet").AddComponent<MoneyManager>();
+      wallet->moneyUpdatedEvent = &moneyUpdated;
+      GameObject& listeners = scene.CreateObject("Listeners");
       GameObject& sound = scene.CreateObject("SoundManager");
       auto& manager = sound.AddComponent<SoundManager>();
       manager.sfxSource.push_back(&scene.CreateObject("Voice", &sound).AddComponent<AudioSource>());
@@ -73,6 +77,9 @@ class Launch {
         t.upgrade->treadmill = t.belt;
         t.upgrade->prices = kPrices;
         t.upgrade->treadmillSpeeds = options.speeds;
+        listeners.AddComponent<GameEventListener>(
+            &moneyUpdated, std::vector<EventResponse>{Respond<TreamillUpgradeButton>(
+                               t.upgrade, &TreamillUpgradeButton::MoneyUpdatedCallback)});
         treadmills.push_back(t);
       }
     });
@@ -94,6 +101,7 @@ class Launch {
     return count;
   }
 
+  GameEvent moneyUpdated;  // declared before the engine: outlives its listeners
   test::TestEngine test;
   ScriptedPublisherKit* kit = nullptr;  // owned by the engine; null without a kit
   MoneyManager* wallet = nullptr;
@@ -186,21 +194,55 @@ TEST_F(TreamillUpgradeButtonTest, ClicksBuyEveryLevelUpToMaxWithPaymentStorageAn
   EXPECT_EQ(launch.kit->Record().interstitialsShown, 4);
 }
 
-TEST_F(TreamillUpgradeButtonTest, InteractableStateFollowsTheBalanceOnlyAtStartAndAfterUpgrades) {
+TEST_F(TreamillUpgradeButtonTest, ButtonBecomesUsableAsSoonAsTheBalanceCoversThePrice) {
+  Launch launch(*profile, {});  // 100 coins, the first level costs 150
+  Treadmill& t = launch[0];
+  EXPECT_FALSE(t.button->IsInteractable());
+  EXPECT_FALSE(t.button->Click());
+  launch.wallet->IncreaseCoins(49);  // 149: one coin short
+  EXPECT_FALSE(t.button->IsInteractable());
+  launch.wallet->IncreaseCoins(1);  // 150: exactly the price
+  EXPECT_TRUE(t.button->IsInteractable());
+  ASSERT_TRUE(t.button->Click());
+  EXPECT_EQ(launch.wallet->GetCoins(), BigAmount(0));
+  EXPECT_EQ(t.levelText->GetText(), "lvl 2");
+  EXPECT_FALSE(t.button->IsInteractable()) << "the next level costs 1500";
+  launch.wallet->IncreaseCoins(1'500);
+  EXPECT_TRUE(t.button->IsInteractable());
+  launch.wallet->IncreaseCoins(-1'000);  // spent elsewhere
+  EXPECT_FALSE(t.button->IsInteractable());
+  EXPECT_EQ(launch.PurchaseSounds(), 1);
+}
+
+TEST_F(TreamillUpgradeButtonTest, AClickTheBalanceNoLongerCoversBuysNothing) {
+  LaunchOptions options;
+  options.coins = 200;
+  Launch launch(*profile, options);
+  Treadmill& t = launch[0];
+  ASSERT_TRUE(t.button->IsInteractable());
+  // Coins leave without the button hearing of it (a wallet with no event, as on a stale
+  // screen): the click is checked again and refused.
+  launch.wallet->moneyUpdatedEvent = nullptr;
+  launch.wallet->IncreaseCoins(-100);
+  ASSERT_TRUE(t.button->IsInteractable());
+  ASSERT_TRUE(t.button->Click());
+  EXPECT_EQ(launch.wallet->GetCoins(), BigAmount(100)) << "the balance never goes below the price";
+  EXPECT_EQ(profile->GetInt("TreadmillLevelBelt", -1), -1);
+  EXPECT_EQ(t.levelText->GetText(), "lvl 1");
+  EXPECT_FALSE(t.button->IsInteractable()) << "the refused click refreshed the button";
+  EXPECT_EQ(launch.kit->Record().interstitialsShown, 0);
+  EXPECT_EQ(launch.PurchaseSounds(), 0);
+  EXPECT_TRUE(launch.test->Haptics().Fired().empty());
+}
+
+TEST_F(TreamillUpgradeButtonTest, TheNextLaunchSeesTheSavedBalanceWithoutAKit) {
   {
-    Launch launch(*profile, {});  // 100 coins, the first level costs 150
-    Treadmill& t = launch[0];
-    EXPECT_FALSE(t.button->IsInteractable());
+    Launch launch(*profile, {});
     launch.wallet->IncreaseCoins(1'550);
-    launch.test.Step(5);
-    EXPECT_FALSE(t.button->IsInteractable());
-    EXPECT_FALSE(t.button->Click());
-    EXPECT_EQ(t.levelText->GetText(), "lvl 1");
-    EXPECT_EQ(launch.wallet->GetCoins(), BigAmount(1'650));
   }
   LaunchOptions noKit;
   noKit.withKit = false;
-  Launch next(*profile, noKit);  // the next launch sees the 1650 coins
+  Launch next(*profile, noKit);  // 1650 coins
   Treadmill& t = next[0];
   ASSERT_TRUE(t.button->IsInteractable());
   ASSERT_TRUE(t.button->Click());  // 1500 left: exactly the next price
