@@ -44,7 +44,7 @@ constexpr float kBubbleSpeed = 1.6f;
 constexpr float kBubbleDiameter = 1.4f;
 constexpr glm::vec3 kBombTurn(25.0f, 70.0f, 15.0f);
 // Where the nukes hang: above the near half of the belt in view.
-constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 7.0f);
+constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 13.0f);
 constexpr float kNukeForce = 2600.0f;
 constexpr float kNukeMass = 20.0f;
 // One powerup, in seconds.
@@ -168,7 +168,7 @@ GameObject& BuildNuke(Scene& scene) {
   AddLook(scene, nuke, "Nose", MeshKind::Sphere, {0.0f, -0.95f, 0.0f}, glm::vec3(0.5f), fin);
 
   GameObject& label = scene.CreateObject("Countdown", &nuke);
-  label.GetTransform().localPosition = glm::vec3(0.0f, 2.6f, 0.0f);
+  label.GetTransform().localPosition = glm::vec3(0.0f, 1.9f, 0.0f);
   auto& countdown = label.AddComponent<WorldText>();
   countdown.size = 2.4f;
   countdown.color = glm::vec4(1.0f, 0.92f, 0.25f, 1.0f);

@@ -70,8 +70,12 @@ void PictureGame::TapWidget(std::string_view name) {
 
 PixelBox PictureGame::BoxOf(std::string_view name) {
   GameObject* object = scene().Find(std::string(name));
-  RectTransform* rect = object != nullptr ? object->GetComponent<RectTransform>() : nullptr;
-  const Canvas* canvas = object != nullptr ? object->GetComponentInParent<Canvas>() : nullptr;
+  return object != nullptr ? BoxOf(*object) : PixelBox{};
+}
+
+PixelBox PictureGame::BoxOf(const GameObject& object) const {
+  const RectTransform* rect = object.GetComponent<RectTransform>();
+  const Canvas* canvas = object.GetComponentInParent<Canvas>();
   if (rect == nullptr || canvas == nullptr) return {};
   const Rect drawn = rect->GetDrawnRect();
   const glm::vec2 low = canvas->CanvasToScreen(drawn.min), high = canvas->CanvasToScreen(drawn.max);

@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 
 namespace bd {
+class GameObject;
 class GlRenderer;
 class OffscreenGl;
 class RectTransform;
@@ -62,6 +63,8 @@ class PictureGame {
   /// Where the widget of object `name` is drawn in the picture; an empty box when the
   /// object or its rect is missing.
   PixelBox BoxOf(std::string_view name);
+  /// Where the widget of `object` is drawn; an empty box without a rect or a canvas above.
+  PixelBox BoxOf(const GameObject& object) const;
   glm::u8vec4 Pixel(glm::ivec2 pixel) const;
   /// Pixels in `box` for which `test` holds.
   int Count(const PixelBox& box, const std::function<bool(glm::u8vec4)>& test) const;
