@@ -266,7 +266,7 @@ TEST(Popups, SettingsSwitchedOffByTapsHoldFromTheFirstFrameOfTheNextLaunch) {
 }
 
 // Pictures of the popups as a player sees them, in a 540 x 960 offscreen frame, saved as PNGs
-// in the temp folder for a look. Skipped where no GL 3.3 context can be made.
+// for a look (BELTDROP_PICTURES or beltdrop-pictures in the temp folder). Skipped where no GL 3.3 context can be made.
 class PopupPictures : public ::testing::Test {
  protected:
   static constexpr glm::ivec2 kSize{540, 960};
@@ -277,7 +277,9 @@ class PopupPictures : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     gl = OffscreenGl::Create(kSize);
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 core context under the offscreen driver";
-    folder = std::filesystem::temp_directory_path() / "beltdrop-popups";
+    const char* dir = std::getenv("BELTDROP_PICTURES");
+    folder = dir != nullptr && *dir != '\0' ? std::filesystem::path(dir)
+                                            : std::filesystem::temp_directory_path() / "beltdrop-pictures";
   }
   // The pixel under a canvas point (origin bottom-left) of `game`'s main canvas.
   glm::u8vec4 PixelAt(Launch& game, glm::vec2 canvasPoint) {
