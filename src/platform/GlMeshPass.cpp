@@ -195,7 +195,7 @@ std::vector<uint8_t> StripePixels() {
     for (int x = 0; x < kStripeTextureSize; ++x) {
       const float u = (static_cast<float>(x) + 0.5f) / kStripeTextureSize;
       const float v = (static_cast<float>(y) + 0.5f) / kStripeTextureSize;
-      const float phase = 2.0f * v - 0.7f * std::abs(u - 0.5f);
+      const float phase = 2.0f * v + 0.7f * std::abs(u - 0.5f);
       const float stripe = phase - std::floor(phase);
       // Soft-edged band, a little lighter at its leading edge.
       const float band =
