@@ -176,7 +176,7 @@ void BuildMatchUi(Scene& scene, GameManager& manager, MatchReferee& referee) {
   manager.currentLevelTXT = &level;
 
   GameObject& score =
-      AddPanel(scene, canvas, "Score", {0.0f, 1.0f}, {210.0f, -120.0f}, {360.0f, 120.0f}, kPanelColor);
+      AddPanel(scene, canvas, "Score", {0.0f, 1.0f}, {175.0f, -120.0f}, {290.0f, 120.0f}, kPanelColor);
   referee.scoreText = &AddLabel(scene, score, "Label", "", 56.0f, kWhite);
 
   GameObject& instructions = AddPanel(scene, canvas, "Instructions", {0.5f, 1.0f}, {0.0f, -300.0f},
