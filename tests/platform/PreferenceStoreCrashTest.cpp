@@ -81,7 +81,8 @@ TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMicros(500, 30000);
+  // Long enough on average that most writers commit first, also in a slow sanitizer build.
+  std::uniform_int_distribution<int> delayMicros(500, 60000);
   constexpr int kKills = 40;
 
   int32_t stored = 0;  // the frame found after the previous kill
