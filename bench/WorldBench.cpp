@@ -242,10 +242,7 @@ ReferenceCar GameCarOnBullet(const CarBuild& build) {
   const glm::vec3 size = build.bodySize;
   car.chassisCenter = glm::vec3(0.0f);
   car.chassisSize = size;
-  // The yardstick's cars have a second box; a 10 cm cube inside the body leaves the shape
-  // as the game's single box.
-  car.cabinCenter = glm::vec3(0.0f);
-  car.cabinSize = glm::vec3(0.1f);
+  car.cabinSize = glm::vec3(0.0f);  // the game's car is the one box
   const float x = size.x * 0.5f, z = size.z * 0.34f, y = 0.05f - size.y * 0.5f;
   car.wheelMounts = {glm::vec3{-x, y, z}, glm::vec3{x, y, z}, glm::vec3{-x, y, -z}, glm::vec3{x, y, -z}};
   car.wheelRadius = build.wheelRadius;

@@ -99,13 +99,18 @@ void StampChain(BulletCollider& record, const Transform* stop) {
     record.chain.push_back({t, t->localPosition, t->localRotation, t->localScale});
 }
 
-void RemoveObject(btDiscreteDynamicsWorld& world, BulletCollider& record) {
-  if (record.objectInWorld) world.removeCollisionObject(record.object.get());
+void RemoveObject(BulletWorld& owner, BulletCollider& record) {
+  if (record.objectInWorld) {
+    owner.world.removeCollisionObject(record.object.get());
+    owner.listsDirty = true;
+  }
   record.objectInWorld = false;
 }
 
-void AddObject(BulletDynamicsWorld& world, BulletCollider& record) {
-  RemoveObject(world, record);
+void AddObject(BulletWorld& owner, BulletCollider& record) {
+  RemoveObject(owner, record);
+  owner.listsDirty = true;
+  BulletDynamicsWorld& world = owner.world;
   btCollisionObject& object = *record.object;
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (record.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -133,7 +138,7 @@ BulletWorld::BulletWorld() {
 BulletWorld::~BulletWorld() {
   // Components normally leave before the world goes; detach whatever is left.
   for (auto& record : colliders) {
-    RemoveObject(world, *record);
+    RemoveObject(*this, *record);
     record->collider->SetRecordInternal(nullptr);
   }
   for (auto& body : bodies) {
@@ -147,6 +152,7 @@ void BulletWorld::AddBody(Rigidbody& rigidbody) {
   auto owned = std::make_unique<BulletBody>();
   BulletBody& body = *owned;
   body.rigidbody = &rigidbody;
+  body.transform = &rigidbody.GetTransform();
   body.handle = &rigidbody;
   body.id = rigidbody.InstanceId();
   body.index = static_cast<int>(bodies.size());
@@ -169,11 +175,13 @@ void BulletWorld::RemoveBody(Rigidbody& rigidbody) {
     rigidbody.storedAngularVelocityInternal = ToGlm(body->body->getAngularVelocity());
     world.removeRigidBody(body->body.get());
   }
+  listsDirty = true;
   for (BulletCollider* record : body->attached) {
-    RemoveObject(world, *record);
+    RemoveObject(*this, *record);
     record->body = nullptr;
     record->childIndex = -1;
     record->wheelIndex = -1;
+    ForgetWheelPose(*record);
     if (!record->attachmentDirty) {
       record->attachmentDirty = true;
       dirty.push_back(record);
@@ -207,6 +215,7 @@ void BulletWorld::AddCollider(Collider& collider) {
   colliders.push_back(std::move(owned));
   collider.SetRecordInternal(&record);
   dirty.push_back(&record);
+  listsDirty = true;
 }
 
 void BulletWorld::RemoveCollider(Collider& collider) {
@@ -225,13 +234,15 @@ void BulletWorld::RemoveCollider(Collider& collider) {
   std::swap(colliders[static_cast<size_t>(index)], colliders.back());
   colliders[static_cast<size_t>(index)]->index = index;
   record->index = -1;
+  listsDirty = true;
   // A body's compound may still point at its shape until that body is rebuilt.
   retired.push_back(std::move(colliders.back()));
   colliders.pop_back();
 }
 
 void BulletWorld::Detach(BulletCollider& record) {
-  RemoveObject(world, record);
+  RemoveObject(*this, record);
+  listsDirty = true;
   if (BulletBody* body = record.body) {
     std::erase(body->attached, &record);
     body->shapeDirty = true;
@@ -244,9 +255,13 @@ void BulletWorld::Detach(BulletCollider& record) {
 
 void BulletWorld::Attach(BulletCollider& record) {
   record.attachmentDirty = false;
+  listsDirty = true;
   BulletBody* owner = FindOwner(record.collider->GetGameObject());
   if (owner != record.body || owner == nullptr) {
     Detach(record);
+    // Not from Detach itself: a collider that leaves the world may be part-destroyed, and
+    // one without a record reads as on no body anyway.
+    ForgetWheelPose(record);
     record.body = owner;
   }
   if (owner != nullptr) {
@@ -277,7 +292,7 @@ void BulletWorld::PlaceStatic(BulletCollider& record) {
     record.lastWorld = m;
     return;
   }
-  RemoveObject(world, record);
+  RemoveObject(*this, record);
   record.lastWorld = m;
   record.lastShape = shape;
   record.isTrigger = trigger;
@@ -285,7 +300,7 @@ void BulletWorld::PlaceStatic(BulletCollider& record) {
   BuildGeom(record, shape, m, t.Rotation());
   if (!record.object) record.object = std::make_unique<btCollisionObject>();
   record.object->setWorldTransform(record.local.pose);
-  AddObject(world, record);
+  AddObject(*this, record);
   world.UpdateAabb(*record.object);
 }
 
@@ -302,6 +317,24 @@ bool BulletWorld::ChainChanged(const BulletCollider& record) const {
   return expected != bodyTransform;
 }
 
+bool BulletWorld::AttachedChanged(const BulletBody& body, const Transform& bodyTransform) const {
+  using Place = AttachedStamp::Place;
+  for (const AttachedStamp& stamp : body.stamps) {
+    const Collider& collider = *stamp.collider;
+    if (collider.isTrigger != stamp.trigger || !SameShape(collider.ShapeInternal(), stamp.shape)) return true;
+    if (stamp.place == Place::Child) {
+      // A collider's object never changes, so only its values and parent are checked.
+      const Transform& t = *stamp.own.transform;
+      if (t.localPosition != stamp.own.position || t.localRotation != stamp.own.rotation ||
+          t.localScale != stamp.own.scale || t.Parent() != &bodyTransform)
+        return true;
+    } else if (stamp.place == Place::Deeper && ChainChanged(*stamp.deep)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 btTransform BulletWorld::BodyTransformFromObject(const BulletBody& body) const {
   const Transform& t = body.rigidbody->GetTransform();
   glm::quat rotation = glm::normalize(t.Rotation());
@@ -316,7 +349,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
   body.inWorld = false;
 
   // Carried triggers leave too: their shapes are about to be replaced.
-  for (BulletCollider* record : body.attached) RemoveObject(world, *record);
+  for (BulletCollider* record : body.attached) RemoveObject(*this, *record);
 
   body.scale = bodyTransform.LossyScale();
   const glm::mat4 scaleMatrix = glm::scale(glm::mat4(1.0f), body.scale);
@@ -339,6 +372,11 @@ void BulletWorld::Rebuild(BulletBody& body) {
     }
     BuildGeom(*record, shape, scaleMatrix * chain, rotation);
     StampChain(*record, &bodyTransform);
+    // The collider's own object is left out: a wheel's pose checks its scale as it stands.
+    record->unscaledMount =
+        body.scale == glm::vec3(1.0f) &&
+        std::all_of(record->chain.begin() + (record->chain.empty() ? 0 : 1), record->chain.end(),
+                    [](const LocalStamp& s) { return s.scale == glm::vec3(1.0f); });
     if (record->isWheel) {
       body.wheels.push_back(record);
     } else if (record->isTrigger) {
@@ -349,6 +387,21 @@ void BulletWorld::Rebuild(BulletBody& body) {
       totalVolume += volume;
       body.solids.push_back(record);
     }
+  }
+  body.stamps.clear();
+  for (const BulletCollider* record : body.attached) {
+    AttachedStamp stamp;
+    stamp.collider = record->collider;
+    stamp.shape = record->lastShape;
+    stamp.trigger = record->lastTrigger;
+    if (record->chain.size() == 1) {
+      stamp.place = AttachedStamp::Place::Child;
+      stamp.own = record->chain.front();
+    } else if (record->chain.size() > 1) {
+      stamp.place = AttachedStamp::Place::Deeper;
+      stamp.deep = record;
+    }
+    body.stamps.push_back(stamp);
   }
   body.com = totalVolume > 0.0f ? weighted / totalVolume : glm::vec3(0.0f);
   const btVector3 com = ToBt(body.com);
@@ -383,11 +436,10 @@ void BulletWorld::Rebuild(BulletBody& body) {
   for (BulletCollider* record : body.triggers) {
     if (!record->object) record->object = std::make_unique<btCollisionObject>();
     record->object->setWorldTransform(pose * record->local.pose);
-    AddObject(world, *record);
+    AddObject(*this, *record);
   }
   RebuildVehicle(body);
   ApplySettings(body, true);
-  PlaceWheels(body);
   for (BulletCollider* record : body.triggers) world.UpdateAabb(*record->object);
 }
 
@@ -459,6 +511,19 @@ void BulletWorld::ApplySettings(BulletBody& body, bool force) {
       return std::clamp(1.0f - std::pow(perStep, 1.0f / lastStep), 0.0f, 1.0f);
     };
     b.setDamping(convert(rb.drag), convert(rb.angularDrag));
+  }
+}
+
+void BulletWorld::RefreshLists() {
+  if (!listsDirty) return;
+  listsDirty = false;
+  placedStatics.clear();
+  watchedTriggers.clear();
+  for (const auto& owned : colliders) {
+    BulletCollider* record = owned.get();
+    if (record->body == nullptr && !record->isWheel && record->objectInWorld) placedStatics.push_back(record);
+    if ((record->isTrigger && record->objectInWorld) || !record->touching.empty())
+      watchedTriggers.push_back(record);
   }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/BulletGeometry.h"
@@ -70,10 +71,11 @@ void BulletWorld::CollectAndDispatch() {
   std::vector<TriggerEvent> exits = std::move(orphanedExits);
   orphanedExits.clear();
   std::vector<TriggerEvent> enters;
-  std::vector<const btCollisionObject*> found;
+  std::vector<const btCollisionObject*>& found = triggerCandidates;
   AabbCandidates candidates(found);
-  for (const auto& owned : colliders) {
-    BulletCollider& trigger = *owned;
+  RefreshLists();
+  for (BulletCollider* watched : watchedTriggers) {
+    BulletCollider& trigger = *watched;
     const bool active = trigger.isTrigger && trigger.objectInWorld;
     if (!active && trigger.touching.empty()) continue;
     std::vector<TriggerTouch> previous = std::move(trigger.touching);
@@ -132,14 +134,19 @@ void BulletWorld::CollectAndDispatch() {
   }
 
   // Contacts that exist after the step, one per pair of colliders; only new ones are kept.
-  std::unordered_set<PairKey, PairKeyHash> contactsNow;
-  std::unordered_map<PairKey, size_t, PairKeyHash> beginIndex;
+  // The pairs of the last step are a sorted list: most pairs go on from step to step, and a
+  // binary search over one flat list beats a node per pair in a hash set.
+  contactsNow.clear();
+  std::unordered_map<PairKey, size_t, PairKeyHash> beginIndex;  // new pairs only
   std::vector<ContactEvent> begins;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
     if (manifold->getNumContacts() == 0) continue;
     const btCollisionObject* object0 = manifold->getBody0();
     const btCollisionObject* object1 = manifold->getBody1();
+    // The points of one manifold mostly name the same pair: it is looked up once per run.
+    PairKey lastKey;
+    bool lastKnown = false, lastOld = false;
     for (int p = 0; p < manifold->getNumContacts(); ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
       const BulletCollider* c0 = ColliderAt(object0, point.m_index0);
@@ -149,8 +156,13 @@ void BulletWorld::CollectAndDispatch() {
       const BulletCollider& first = swap ? *c1 : *c0;
       const BulletCollider& second = swap ? *c0 : *c1;
       const PairKey key{first.id, second.id};
-      contactsNow.insert(key);
-      if (contactKeys.contains(key)) continue;
+      if (!lastKnown || !(key == lastKey)) {
+        contactsNow.push_back(key);
+        lastKey = key;
+        lastKnown = true;
+        lastOld = std::binary_search(contactKeys.begin(), contactKeys.end(), key, PairKeyLess{});
+      }
+      if (lastOld) continue;
       auto [it, added] = beginIndex.try_emplace(key, begins.size());
       if (added) {
         ContactEvent event;
@@ -169,7 +181,9 @@ void BulletWorld::CollectAndDispatch() {
       begins[it->second].contacts.push_back(contact);
     }
   }
-  contactKeys = std::move(contactsNow);
+  std::sort(contactsNow.begin(), contactsNow.end(), PairKeyLess{});
+  contactsNow.erase(std::unique(contactsNow.begin(), contactsNow.end()), contactsNow.end());
+  std::swap(contactKeys, contactsNow);
 
   // Callbacks. Game code may deactivate or destroy anything in between, so every call
   // checks again that both colliders still exist.

@@ -59,7 +59,7 @@ ShapeGeom BulletWorld::WorldGeom(const BulletCollider& record) const {
   ShapeGeom geom = record.local;
   if (record.body == nullptr) return geom;
   if (record.isWheel) {
-    geom.pose.setOrigin(record.wheelCenter);  // a sphere: its turn does not matter
+    geom.pose.setOrigin(WheelCenter(record));  // a sphere: its turn does not matter
   } else {
     geom.pose = record.body->body->getWorldTransform() * record.local.pose;
   }
@@ -119,33 +119,39 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
   return found;
 }
 
-bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self,
-                           const std::vector<const btCollisionObject*>& candidates, btScalar& fraction,
-                           btVector3& point, btVector3& normal) const {
+void BulletWorld::GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
+                                    const btCollisionObject* self) {
+  wheelGround.clear();
+  for (const btCollisionObject* object : candidates) {
+    if (object == self) continue;
+    auto keep = [&](const BulletCollider& record) {
+      if (record.index >= 0) wheelGround.push_back(WorldGeom(record));
+    };
+    if (object->getUserIndex() == kBodyObject) {
+      for (const BulletCollider* record : static_cast<const BulletBody*>(object->getUserPointer())->solids)
+        keep(*record);
+    } else if (object->getUserIndex() == kColliderObject) {
+      const auto& record = *static_cast<const BulletCollider*>(object->getUserPointer());
+      if (!record.isTrigger) keep(record);
+    }
+  }
+}
+
+bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
+                           btVector3& normal) const {
   btVector3 delta = to - from;
   btScalar length = delta.length();
   if (!(length > 0.0f)) return false;
   btVector3 dir = delta / length;
   bool hit = false;
   btScalar bestT = length;
-  for (const btCollisionObject* object : candidates) {
-    if (object == self) continue;
-    auto test = [&](const BulletCollider& record) {
-      btScalar t;
-      btVector3 n;
-      if (record.index >= 0 && RayGeom(WorldGeom(record), from, dir, bestT, true, t, n) &&
-          (!hit || t < bestT)) {
-        hit = true;
-        bestT = t;
-        normal = n;
-      }
-    };
-    if (object->getUserIndex() == kBodyObject) {
-      for (const BulletCollider* record : static_cast<const BulletBody*>(object->getUserPointer())->solids)
-        test(*record);
-    } else if (object->getUserIndex() == kColliderObject) {
-      const auto& record = *static_cast<const BulletCollider*>(object->getUserPointer());
-      if (!record.isTrigger) test(record);
+  for (const ShapeGeom& geom : wheelGround) {
+    btScalar t;
+    btVector3 n;
+    if (RayGeom(geom, from, dir, bestT, true, t, n) && (!hit || t < bestT)) {
+      hit = true;
+      bestT = t;
+      normal = n;
     }
   }
   if (!hit) return false;

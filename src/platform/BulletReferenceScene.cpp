@@ -41,7 +41,8 @@ BulletReferenceScene::BulletReferenceScene(const ReferenceCar& car, const std::v
   auto cabin = std::make_unique<btBoxShape>(ToBt(car.cabinSize * 0.5f));
   auto compound = std::make_unique<btCompoundShape>();
   compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(car.chassisCenter)), chassis.get());
-  compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(car.cabinCenter)), cabin.get());
+  if (car.cabinSize != glm::vec3(0.0f))
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(car.cabinCenter)), cabin.get());
   btVector3 inertia;
   compound->calculateLocalInertia(car.mass, inertia);
   btRaycastVehicle::btVehicleTuning tuning;

@@ -8,8 +8,8 @@
 
 namespace bd {
 
-/// A car-like body used to measure the physics: a chassis box and a cabin box and four
-/// wheels, all in the body's local frame (X right, Y up, Z forward).
+/// A car-like body used to measure the physics: a chassis box and a cabin box (none when
+/// `cabinSize` is zero) and four wheels, all in the body's local frame (X right, Y up, Z forward).
 struct ReferenceCar {
   glm::vec3 chassisCenter{0.0f, 0.7f, 0.0f};
   glm::vec3 chassisSize{1.6f, 0.5f, 3.0f};

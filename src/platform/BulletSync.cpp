@@ -37,22 +37,17 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
 }
 
 void BulletWorld::SyncIn(float step, bool applyForces) {
-  // Static colliders follow their transforms.
-  for (auto& record : colliders)
-    if (record->body == nullptr && !record->isWheel && record->objectInWorld) PlaceStatic(*record);
+  // Static colliders follow their transforms. Placing one never changes which records are
+  // static (a rebuilt one is put back), so the list stays valid through the loop.
+  RefreshLists();
+  for (BulletCollider* record : placedStatics) PlaceStatic(*record);
 
   for (size_t i = 0; i < bodies.size(); ++i) {
     BulletBody& body = *bodies[i];
     Rigidbody& rb = *body.rigidbody;
     const Transform& t = rb.GetTransform();
     // A changed shape (a collider's fields, its place under the body, the body's scale) rebuilds.
-    bool reshape = t.localScale != body.localScale;
-    for (size_t c = 0; c < body.attached.size() && !reshape; ++c) {
-      const BulletCollider& record = *body.attached[c];
-      reshape = record.collider->isTrigger != record.lastTrigger ||
-                !SameShape(record.collider->ShapeInternal(), record.lastShape) || ChainChanged(record);
-    }
-    if (reshape) Rebuild(body);
+    if (t.localScale != body.localScale || AttachedChanged(body, t)) Rebuild(body);
     ApplySettings(body, false);
     btRigidBody& b = *body.body;
     if (body.kinematic) {
@@ -90,27 +85,47 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
       pending = {};
     }
     if (applyForces && body.vehicle && !body.kinematic) DriveWheels(body, step);
-    if (body.vehicle && (body.kinematic || !applyForces)) PlaceWheels(body);
     body.velocityBefore = ToGlm(b.getLinearVelocity());
   }
 }
 
 void BulletWorld::SyncOut() {
+  // Bodies under one parent (a spawner's cars) share its world-to-local pose: worked out once
+  // for a run of them, with the same arithmetic as Transform::SetPosition and SetRotation.
+  const Transform* cached = nullptr;
+  glm::mat4 worldToParent(1.0f);
+  glm::quat parentInverse(1.0f, 0.0f, 0.0f, 0.0f);
   for (auto& owned : bodies) {
     BulletBody& body = *owned;
     btRigidBody& b = *body.body;
     if (!body.kinematic && b.isActive()) {
       const btTransform& pose = b.getWorldTransform();
       glm::quat rotation = ToGlm(pose.getRotation());
-      Transform& t = body.rigidbody->GetTransform();
-      t.SetPosition(ToGlm(pose.getOrigin()) - rotation * body.com);
-      t.SetRotation(rotation);
+      Transform& t = *body.transform;
+      const glm::vec3 position = ToGlm(pose.getOrigin()) - rotation * body.com;
+      if (const Transform* parent = t.Parent(); parent == nullptr) {
+        t.localPosition = position;
+        t.localRotation = rotation;
+      } else {
+        if (parent != cached) {
+          cached = parent;
+          worldToParent = parent->WorldToLocal();
+          parentInverse = glm::inverse(parent->Rotation());
+        }
+        t.localPosition = glm::vec3(worldToParent * glm::vec4(position, 1.0f));
+        t.localRotation = parentInverse * rotation;
+      }
+      // A body that is the cached parent or above it has just moved it.
+      for (const Transform* above = cached; above != nullptr; above = above->Parent())
+        if (above == &t) {
+          cached = nullptr;
+          break;
+        }
       body.parent = t.Parent();
       body.localPosition = t.localPosition;
       body.localRotation = t.localRotation;
     }
     if (body.kinematic || b.isActive()) {
-      PlaceWheels(body);
       for (BulletCollider* record : body.triggers) {
         record->object->setWorldTransform(b.getWorldTransform() * record->local.pose);
         world.UpdateAabb(*record->object);

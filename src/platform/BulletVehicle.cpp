@@ -10,8 +10,15 @@
 namespace bd {
 namespace {
 
-const WheelCollider& WheelOf(const BulletCollider& record) {
-  return static_cast<const WheelCollider&>(*record.collider);
+WheelCollider& WheelOf(const BulletCollider& record) { return static_cast<WheelCollider&>(*record.collider); }
+
+// Copies the wheel's state as the vehicle holds it now to the wheel component.
+void KeepPose(WheelCollider& wheel, const btWheelInfo& info) {
+  WheelCollider::PoseInternal& pose = wheel.poseInternal;
+  pose.onBody = true;
+  pose.suspensionLength = info.m_raycastInfo.m_suspensionLength;
+  pose.steering = info.m_steering;
+  pose.rotation = info.m_rotation;
 }
 
 void ExtendWheelBox(BulletBody& body) {
@@ -41,7 +48,7 @@ void ExtendWheelBox(BulletBody& body) {
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
   btScalar fraction;
   btVector3 point, normal;
-  if (!world.SolidRay(from, to, self, candidates, fraction, point, normal)) return nullptr;
+  if (!world.SolidRay(from, to, fraction, point, normal)) return nullptr;
   result.m_hitPointInWorld = point;
   result.m_hitNormalInWorld = normal;
   result.m_distFraction = fraction;
@@ -49,9 +56,14 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
   return const_cast<btCollisionObject*>(self);
 }
 
+void BulletWorld::ForgetWheelPose(BulletCollider& record) {
+  if (record.isWheel) WheelOf(record).poseInternal.onBody = false;
+}
+
 void BulletWorld::RebuildVehicle(BulletBody& body) {
   body.vehicle.reset();
   body.raycaster.reset();
+  body.wheelColliders.clear();
   if (body.wheels.empty()) return;
   body.raycaster = std::make_unique<WheelRaycaster>(*this, body.body.get());
   btRaycastVehicle::btVehicleTuning tuning;
@@ -72,19 +84,26 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
     info.m_rollInfluence = 0.1f;
   }
   body.vehicle->resetSuspension();
+  for (const BulletCollider* w : body.wheels) {
+    WheelCollider& wheel = WheelOf(*w);
+    body.wheelColliders.push_back(&wheel);
+    wheel.poseInternal.unscaledMount = w->unscaledMount;
+    KeepPose(wheel, body.vehicle->getWheelInfo(w->wheelIndex));
+  }
   ExtendWheelBox(body);
 }
 
 void BulletWorld::DriveWheels(BulletBody& body, float step) {
   body.step = step;
-  for (size_t i = 0; i < body.wheels.size(); ++i) {
-    BulletCollider& w = *body.wheels[i];
-    const WheelCollider& wheel = WheelOf(w);
+  // The components and the vehicle's own copy of each radius: the wheel records stay unread.
+  for (size_t i = 0; i < body.wheelColliders.size(); ++i) {
+    const WheelCollider& wheel = *body.wheelColliders[i];
     const int index = static_cast<int>(i);
     btWheelInfo& info = body.vehicle->getWheelInfo(index);
-    body.vehicle->applyEngineForce(wheel.motorTorque / w.wheelRadius, index);
+    const btScalar radius = info.m_wheelsRadius;
+    body.vehicle->applyEngineForce(wheel.motorTorque / radius, index);
     // Bullet's brake is the largest rolling-friction impulse of one step.
-    body.vehicle->setBrake(std::max(0.0f, wheel.brakeTorque) / w.wheelRadius * step, index);
+    body.vehicle->setBrake(std::max(0.0f, wheel.brakeTorque) / radius * step, index);
     body.vehicle->setSteeringValue(glm::radians(wheel.steerAngle), index);
     info.m_suspensionStiffness = std::max(0.0f, wheel.suspensionStiffness);
     info.m_wheelsDampingCompression = std::max(0.0f, wheel.suspensionDamping);
@@ -98,23 +117,25 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
       found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       return true;
     }
-  } collect(body.raycaster->candidates);
-  body.raycaster->candidates.clear();
+  } collect(wheelCandidates);
+  wheelCandidates.clear();
   btVector3 lo, hi;
   btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, body.body->getWorldTransform(), lo, hi);
   broadphase.aabbTest(lo, hi, collect);
+  GatherWheelGround(wheelCandidates, body.body.get());
   // Before the step rather than as a Bullet action after it: the wheels' impulses then meet
   // gravity in the same integration, so a car at rest reads a velocity of zero.
   body.vehicle->updateVehicle(step);
+  for (size_t i = 0; i < body.wheelColliders.size(); ++i)
+    KeepPose(*body.wheelColliders[i], body.vehicle->getWheelInfo(static_cast<int>(i)));
 }
 
-void BulletWorld::PlaceWheels(BulletBody& body) const {
-  if (!body.vehicle) return;
+btVector3 BulletWorld::WheelCenter(const BulletCollider& wheel) const {
+  const BulletBody& body = *wheel.body;
   const btTransform& chassis = body.body->getWorldTransform();
-  for (BulletCollider* wheel : body.wheels) {
-    btScalar length = body.vehicle->getWheelInfo(wheel->wheelIndex).m_raycastInfo.m_suspensionLength;
-    wheel->wheelCenter = chassis(wheel->connectionCS) + chassis.getBasis() * (wheel->directionCS * length);
-  }
+  if (!body.vehicle || wheel.wheelIndex < 0) return chassis(wheel.connectionCS);
+  btScalar length = body.vehicle->getWheelInfo(wheel.wheelIndex).m_raycastInfo.m_suspensionLength;
+  return chassis(wheel.connectionCS) + chassis.getBasis() * (wheel.directionCS * length);
 }
 
 }  // namespace bd

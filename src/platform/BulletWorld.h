@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +25,7 @@
 namespace bd {
 
 class Transform;
+class WheelCollider;
 struct BulletBody;
 struct BulletWorld;
 
@@ -69,6 +69,21 @@ struct LocalStamp {
   glm::vec3 scale{1.0f};
 };
 
+/// What a body's per-step change check compares for one of its colliders. A body keeps one
+/// per collider side by side, so the check reads only this list, the colliders and their
+/// objects' transforms.
+struct AttachedStamp {
+  const Collider* collider = nullptr;
+  ColliderShapeInternal shape;
+  bool trigger = false;  // `isTrigger` as last taken in
+  // Where the collider sits: on the body's own object (nothing to check: neither object can
+  // change), one level below it (`own`: that object's transform as taken in), or deeper
+  // (`deep`: the record, whose chain is checked).
+  enum class Place { OnBody, Child, Deeper } place = Place::OnBody;
+  LocalStamp own;
+  const BulletCollider* deep = nullptr;
+};
+
 /// A collider overlapping a trigger after the last step.
 struct TriggerTouch {
   uint32_t slot = 0;
@@ -77,22 +92,23 @@ struct TriggerTouch {
   Ref<Rigidbody> otherBody;
 };
 
-/// The world's record of one registered collider.
+/// The world's record of one registered collider. Fields that trigger tests, contacts and
+/// wheel rays read every step come first.
 struct BulletCollider {
   Collider* collider = nullptr;
-  Ref<Collider> handle;
-  uint64_t id = 0;
-  int index = -1;              // place in BulletWorld::colliders; -1 once removed
-  uint32_t slot = 0;           // small number, reused after removal, for per-step bookkeeping
   BulletBody* body = nullptr;  // the body it is part of; null while static
+  uint64_t id = 0;
+  int index = -1;     // place in BulletWorld::colliders; -1 once removed
+  uint32_t slot = 0;  // small number, reused after removal, for per-step bookkeeping
   bool isTrigger = false;
   bool isWheel = false;
+  bool objectInWorld = false;
   bool attachmentDirty = true;  // the owning body must be found again
+  int childIndex = -1;          // in the body's compound
   ShapeGeom local;
   std::unique_ptr<btConvexShape> shape;
+  Ref<Collider> handle;
   std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
-  bool objectInWorld = false;
-  int childIndex = -1;  // in the body's compound
   // Change detection.
   ColliderShapeInternal lastShape;
   bool lastTrigger = false;
@@ -100,50 +116,45 @@ struct BulletCollider {
   glm::mat4 lastWorld{0.0f};      // static colliders: the world matrix they were placed with
   // Wheels.
   int wheelIndex = -1;
+  bool unscaledMount = false;  // the body and every transform from the wheel's parent to it are unscaled
   btVector3 connectionCS{0, 0, 0};
   btVector3 directionCS{0, -1, 0};
   btVector3 axleCS{-1, 0, 0};
   btQuaternion rotationCS = btQuaternion::getIdentity();
   btScalar restLength = 0.0f;
   btScalar wheelRadius = 0.5f;
-  btVector3 wheelCenter{0, 0, 0};  // world, as of the last placement
   // Triggers: what overlapped it after the last step.
   std::vector<TriggerTouch> touching;
 };
 
-/// Casts the suspension rays of one vehicle against solid colliders, skipping its own body.
+/// Casts the suspension rays of one vehicle against the solid colliders around it (the
+/// world's `wheelGround`, gathered once per step before the vehicle is updated).
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(BulletWorld& world, const btCollisionObject* self) : world(world), self(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
-
-  /// What the broadphase found around all of the vehicle's wheels, gathered once per step
-  /// so that each wheel's ray only tests these.
-  std::vector<const btCollisionObject*> candidates;
 
  private:
   BulletWorld& world;
   const btCollisionObject* self;
 };
 
-/// The world's record of one registered body.
+/// The world's record of one registered body. Fields every step reads come first, so that
+/// a step touches as few cache lines of it as it can.
 struct BulletBody {
-  Rigidbody* rigidbody = nullptr;
-  Ref<Rigidbody> handle;
-  uint64_t id = 0;
-  int index = -1;
+  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
-  std::vector<BulletCollider*> attached;  // registration order, every kind
-  std::vector<BulletCollider*> solids;    // compound child order
-  std::vector<BulletCollider*> triggers;
-  std::vector<BulletCollider*> wheels;  // vehicle wheel order
   std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
-  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
-  glm::vec3 com{0.0f};                                     // centre of mass in the object's unscaled frame
-  glm::vec3 scale{1.0f};
-  bool shapeDirty = true;
+  std::vector<BulletCollider*> solids;  // compound child order
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;              // the body's object's: it never changes
+  std::vector<AttachedStamp> stamps;           // `attached` order, as of the last rebuild
+  std::vector<WheelCollider*> wheelColliders;  // vehicle wheel order, as of the last rebuild
+  std::vector<BulletCollider*> wheels;         // vehicle wheel order
+  std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
   float mass = -1.0f;
   float drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
@@ -151,13 +162,21 @@ struct BulletBody {
   bool useGravity = true;
   bool sleepingAllowed = true;
   bool inWorld = false;
+  bool shapeDirty = true;
   // The transform as last written or read.
   const Transform* parent = nullptr;
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   glm::vec3 velocityBefore{0.0f};
+  glm::vec3 com{0.0f};                   // centre of mass in the object's unscaled frame
   float step = Time::kDefaultFixedStep;  // length of the last step, seconds
+  // Read when the body is built or found.
+  Ref<Rigidbody> handle;
+  uint64_t id = 0;
+  int index = -1;
+  glm::vec3 scale{1.0f};
+  std::vector<BulletCollider*> attached;  // registration order, every kind
 };
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
@@ -174,6 +193,9 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
 struct PairKey {
   uint64_t a = 0, b = 0;
   bool operator==(const PairKey&) const = default;
+};
+struct PairKeyLess {
+  bool operator()(const PairKey& x, const PairKey& y) const { return x.a != y.a ? x.a < y.a : x.b < y.b; }
 };
 struct PairKeyHash {
   size_t operator()(const PairKey& k) const {
@@ -210,6 +232,13 @@ struct BulletWorld {
   std::vector<std::unique_ptr<BulletCollider>> retired;  // removed, freed after the next rebuild
   std::vector<BulletCollider*> dirty;                    // attachment to resolve
   bool bodiesDirty = false;                              // some body waits for a rebuild
+  // The records each step visits, in `colliders` order, so that a step never walks every
+  // record: static colliders in the world (they follow their transforms), and triggers in
+  // the world plus any record whose pairs still wait to end. Rebuilt after any registration,
+  // attachment or world membership change.
+  std::vector<BulletCollider*> placedStatics;
+  std::vector<BulletCollider*> watchedTriggers;
+  bool listsDirty = true;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   float lastStep = Time::kDefaultFixedStep;
 
@@ -218,8 +247,14 @@ struct BulletWorld {
   std::vector<uint32_t> slotIndex;  // by slot: its place in the previous touching list
   std::vector<uint32_t> freeSlots;
   uint64_t markCounter = 0;
-  std::vector<TriggerEvent> orphanedExits;               // pairs of triggers that left the world
-  std::unordered_set<PairKey, PairKeyHash> contactKeys;  // contacts after the last step
+  std::vector<TriggerEvent> orphanedExits;                  // pairs of triggers that left the world
+  std::vector<PairKey> contactKeys;                         // contacts after the last step, sorted
+  std::vector<PairKey> contactsNow;                         // this step's, kept for its storage
+  std::vector<const btCollisionObject*> triggerCandidates;  // a trigger's broadphase finds, reused
+  // The vehicle being driven: what the broadphase found around its wheels, and the solid
+  // colliders among them as they stand, worked out once for all of its suspension rays.
+  std::vector<const btCollisionObject*> wheelCandidates;
+  std::vector<ShapeGeom> wheelGround;
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -228,6 +263,8 @@ struct BulletWorld {
   void RemoveCollider(Collider& collider);
   /// Finds owners for new or orphaned colliders and rebuilds changed bodies.
   void Prepare();
+  /// Rebuilds `placedStatics` and `watchedTriggers` when they are out of date.
+  void RefreshLists();
   /// Takes in transforms and fields changed by game code; with `step`, applies forces too.
   void SyncIn(float step, bool applyForces);
   /// Writes dynamic poses back to transforms and moves body-carried triggers.
@@ -240,14 +277,20 @@ struct BulletWorld {
   void ApplySettings(BulletBody& body, bool force);
   void PlaceStatic(BulletCollider& record);
   bool ChainChanged(const BulletCollider& record) const;
+  /// True when a collider of the body changed its fields or its place under the body since
+  /// the body was last rebuilt.
+  bool AttachedChanged(const BulletBody& body, const Transform& bodyTransform) const;
   btTransform BodyTransformFromObject(const BulletBody& body) const;
 
   // Wheels (BulletVehicle.cpp).
   void RebuildVehicle(BulletBody& body);
   /// Gives the wheels their inputs and applies their suspension, drive and grip for the coming step.
   void DriveWheels(BulletBody& body, float step);
-  /// Refreshes the world centres of the body's wheels from its pose and suspensions.
-  void PlaceWheels(BulletBody& body) const;
+  /// Marks a wheel record's component as on no simulated body (no-op for other records).
+  static void ForgetWheelPose(BulletCollider& record);
+  /// World centre of a wheel on a body, from the body's pose and the wheel's suspension as
+  /// they stand (worked out when asked: only queries need it).
+  btVector3 WheelCenter(const BulletCollider& wheel) const;
 
   // Queries (BulletQueries.cpp).
   /// World-space geometry of a collider as it stands now.
@@ -256,10 +299,13 @@ struct BulletWorld {
                                     uint32_t mask, QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
                                        QueryTriggers triggers);
-  /// The closest solid surface along from→to among `candidates` for a wheel, skipping
-  /// `self`; a start inside a collider counts as a hit at the start.
-  bool SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self,
-                const std::vector<const btCollisionObject*>& candidates, btScalar& fraction, btVector3& point,
+  /// Sets `wheelGround` to the world geometry of the solid colliders among `candidates` (the
+  /// broadphase finds around one vehicle's wheels), in their order, skipping `self`.
+  void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
+                         const btCollisionObject* self);
+  /// The closest surface in `wheelGround` along from→to; a start inside a collider counts as
+  /// a hit at the start.
+  bool SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
                 btVector3& normal) const;
 
   // Events (BulletEvents.cpp).

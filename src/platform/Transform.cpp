@@ -26,9 +26,14 @@ std::vector<Transform*>& Transform::SiblingList() {
   return *rootList;
 }
 
+void Transform::NoteSiblingsChanged() {
+  if (parent != nullptr) parent->firstChild = parent->children.empty() ? nullptr : parent->children.front();
+}
+
 void Transform::DetachInternal() {
   std::vector<Transform*>& list = SiblingList();
   std::erase(list, this);
+  NoteSiblingsChanged();
   parent = nullptr;
 }
 
@@ -48,6 +53,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   DetachInternal();
   parent = newParent;
   SiblingList().push_back(this);
+  NoteSiblingsChanged();
   if (keepWorldPose) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
@@ -71,6 +77,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(list, this);
   size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+  NoteSiblingsChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }

@@ -33,6 +33,9 @@ class Transform {
   int ChildCount() const { return static_cast<int>(children.size()); }
   Transform& GetChild(int index) const;
   const std::vector<Transform*>& Children() const { return children; }
+  /// The first child, or null: kept beside the transform's own values, so reading it needs
+  /// no look into the child list.
+  Transform* FirstChild() const { return firstChild; }
   /// Position among the parent's children (or the scene's roots); 0 is first.
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
@@ -78,9 +81,12 @@ class Transform {
 
  private:
   std::vector<Transform*>& SiblingList();
+  /// Updates the parent's `firstChild` after its child list changed (no-op for a root).
+  void NoteSiblingsChanged();
 
   GameObject& owner;
   Transform* parent = nullptr;
+  Transform* firstChild = nullptr;  // children.front() while there are children
   std::vector<Transform*> children;
   std::vector<Transform*>* rootList = nullptr;
 };

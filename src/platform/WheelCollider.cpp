@@ -34,6 +34,21 @@ void WheelCollider::GetWorldPose(glm::vec3& position, glm::quat& rotation) const
              glm::angleAxis(info->m_rotation, glm::vec3(1, 0, 0));
 }
 
+bool WheelCollider::GetLocalPose(glm::vec3& position, glm::quat& rotation) const {
+  if (RecordInternal() == nullptr || !poseInternal.onBody) {
+    // Off a simulated body the pose is the mount point, unturned, at any scale.
+    position = center;
+    rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return true;
+  }
+  if (!poseInternal.unscaledMount || GetTransform().localScale != glm::vec3(1.0f)) return false;
+  // Unscaled, the object's -Y is the suspension's direction and its frame turns with the body.
+  position = center - glm::vec3(0.0f, poseInternal.suspensionLength, 0.0f);
+  rotation = glm::angleAxis(poseInternal.steering, glm::vec3(0, 1, 0)) *
+             glm::angleAxis(poseInternal.rotation, glm::vec3(1, 0, 0));
+  return true;
+}
+
 bool WheelCollider::IsGrounded() const {
   const btWheelInfo* info = InfoOf(RecordInternal());
   return info != nullptr && info->m_raycastInfo.m_isInContact;

@@ -42,10 +42,28 @@ class WheelCollider final : public Collider {
   /// as of the last physics step; the mount point and the object's rotation when the wheel
   /// is not on a simulated body.
   void GetWorldPose(glm::vec3& position, glm::quat& rotation) const;
+  /// The same pose in the frame of the wheel's own object: the mount point moved down the
+  /// suspension, turned by the steer and the spin (off a simulated body: `center`, unturned).
+  /// Needs no walk up the object tree, since the object moves with its body. False (nothing
+  /// written) when the object, its body or a transform between them is scaled: then only
+  /// `GetWorldPose` gives the pose.
+  bool GetLocalPose(glm::vec3& position, glm::quat& rotation) const;
   /// True when the suspension ray touched ground at the last step.
   bool IsGrounded() const;
   /// Spin speed, revolutions per minute, as of the last step.
   float Rpm() const;
+
+  /// Engine only: the wheel's suspension, steer and spin after the last physics step, kept
+  /// beside its fields so that following the wheel reads no other memory. Written by the
+  /// physics whenever they change; `onBody` is false while the wheel is on no simulated body.
+  struct PoseInternal {
+    bool onBody = false;
+    bool unscaledMount = false;  // the body and the transforms from the object's parent to it
+    float suspensionLength = 0.0f;
+    float steering = 0.0f;  // radians
+    float rotation = 0.0f;  // radians
+  };
+  PoseInternal poseInternal;
 
   ColliderShapeInternal ShapeInternal() const override {
     ColliderShapeInternal shape;

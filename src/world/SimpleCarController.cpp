@@ -42,13 +42,16 @@ void SimpleCarController::Awake() {
 void SimpleCarController::FixedUpdate() {
   ManageSteering();
   for (const AxleInfo& axle : axleInfos) {
-    assert(axle.leftWheel && axle.rightWheel && "SimpleCarController: an axle lacks a wheel");
+    // Each handle is looked at once: its liveness check is a read of its own.
+    WheelCollider* left = axle.leftWheel.Get();
+    WheelCollider* right = axle.rightWheel.Get();
+    assert(left != nullptr && right != nullptr && "SimpleCarController: an axle lacks a wheel");
     if (axle.motor) {
-      if (axle.leftWheel) axle.leftWheel->motorTorque = maxMotorTorque;
-      if (axle.rightWheel) axle.rightWheel->motorTorque = maxMotorTorque;
+      if (left != nullptr) left->motorTorque = maxMotorTorque;
+      if (right != nullptr) right->motorTorque = maxMotorTorque;
     }
-    if (axle.leftWheel) ApplyLocalPositionToVisuals(*axle.leftWheel);
-    if (axle.rightWheel) ApplyLocalPositionToVisuals(*axle.rightWheel);
+    if (left != nullptr) ApplyLocalPositionToVisuals(*left);
+    if (right != nullptr) ApplyLocalPositionToVisuals(*right);
   }
 }
 
@@ -91,12 +94,19 @@ void SimpleCarController::SteerBasic(float steer) {
 }
 
 void SimpleCarController::ApplyLocalPositionToVisuals(const WheelCollider& collider) {
-  const Transform& wheel = collider.GetTransform();
-  if (wheel.ChildCount() == 0) return;
+  Transform* first = collider.GetTransform().FirstChild();
+  if (first == nullptr) return;
+  Transform& visual = *first;
   glm::vec3 position;
   glm::quat rotation;
+  // The visual hangs under the wheel's object, so the pose in that object's frame puts it in
+  // the same world place without walking the object tree up to the root and back.
+  if (collider.GetLocalPose(position, rotation)) {
+    visual.localPosition = position;
+    visual.localRotation = rotation;
+    return;
+  }
   collider.GetWorldPose(position, rotation);
-  Transform& visual = wheel.GetChild(0);
   visual.SetPosition(position);
   visual.SetRotation(rotation);
 }

@@ -163,6 +163,39 @@ TEST(PhysicsEvents, EndsTriggerPairsOfCollidersThatLeaveTheWorld) {
   EXPECT_THAT(s.log.Take(), ElementsAre("Volume.Enter(A)"));
 }
 
+TEST(PhysicsEvents, FollowsTriggersThatArriveTurnSolidOrLeave) {
+  EventScene s;
+  GameObject& a = s.Object("A", {0, 0, 0});
+  s.Box(a);
+  s.Body(a, false);
+  s.Log(a);
+  GameObject& first = s.Object("First", {0, 5, 0});
+  BoxCollider& firstBox = s.Box(first, glm::vec3(4.0f), true);
+  s.Log(first);
+  s.Steps(1);
+  ASSERT_THAT(s.log.Take(), IsEmpty());
+
+  // A trigger moved over the body, and one added over it later in the run.
+  first.GetTransform().localPosition = {0, 0, 0};
+  s.Steps(1);
+  EXPECT_THAT(s.log.Take(), ElementsAre("First.Enter(A)", "A.Enter(First)"));
+  GameObject& second = s.Object("Second", {0, 0, 0});
+  BoxCollider& secondBox = s.Box(second, glm::vec3(6.0f), true);
+  s.Log(second);
+  s.Steps(1);
+  EXPECT_THAT(s.log.Take(), ElementsAre("Second.Enter(A)", "A.Enter(Second)"));
+
+  // A trigger that stops being one ends its pairs, as one that leaves the world does; the
+  // solid it became then meets the body.
+  firstBox.isTrigger = false;
+  secondBox.SetEnabled(false);
+  s.Steps(1);
+  EXPECT_THAT(s.log.Take(), ElementsAre("Second.Exit(A)", "A.Exit(Second)", "First.Exit(A)", "A.Exit(First)",
+                                        "A.Collision(First)", "First.Collision(A)"));
+  s.Steps(3);
+  EXPECT_THAT(s.log.Take(), IsEmpty());
+}
+
 TEST(PhysicsEvents, ReportsTriggerOverlapsOnlyWhenABodyTakesPart) {
   EventScene s;
   GameObject& volume = s.Object("Volume", {0, 0, 0});

@@ -173,6 +173,9 @@ TEST(Transform, MovesSiblingsByIndex) {
       }
       EXPECT_EQ(Names(list), c.expected);
       for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->GetSiblingIndex(), static_cast<int>(i));
+      if (parent != nullptr) {
+        EXPECT_EQ(parent->GetTransform().FirstChild(), list.front());
+      }
     }
   }
 }
@@ -259,6 +262,9 @@ TEST(Transform, LeavesParentWhenObjectIsFreed) {
   t.Step();
   EXPECT_THAT(Names(parent.GetTransform().Children()), ::testing::ElementsAre("Kept"));
   EXPECT_EQ(parent.GetTransform().GetChild(0).GetSiblingIndex(), 0);
+  EXPECT_EQ(parent.GetTransform().FirstChild(), &parent.GetTransform().GetChild(0));
+  parent.GetTransform().GetChild(0).SetParent(nullptr);
+  EXPECT_EQ(parent.GetTransform().FirstChild(), nullptr) << "the last child left";
 }
 
 }  // namespace

@@ -180,6 +180,49 @@ TEST(WheelCollider, LosesTheGroundWhenLiftedAndHangsAtFullLength) {
   }
 }
 
+TEST(WheelCollider, GivesItsPoseInItsOwnObjectsFrameUnlessScaled) {
+  struct Case {
+    const char* name;
+    glm::vec3 wheelScale;
+    glm::vec3 carScale;
+    bool bodyEnabled;
+    bool local;  // a local pose is given
+  };
+  const Case cases[] = {
+      {"rolling and steering", glm::vec3(1.0f), glm::vec3(1.0f), true, true},
+      {"wheel object scaled", {1.0f, 2.0f, 1.0f}, glm::vec3(1.0f), true, false},
+      {"car scaled", glm::vec3(1.0f), glm::vec3(1.5f), true, false},
+      {"no body: the mount point", {1.0f, 2.0f, 1.0f}, glm::vec3(1.5f), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CarScene s;
+    s.Steer(15.0f);
+    s.Motor(20.0f, false, true);
+    for (WheelCollider* wheel : s.wheels) {
+      wheel->GetTransform().localScale = c.wheelScale;
+      wheel->center = {0.0f, 0.05f, 0.0f};
+    }
+    s.car->GetTransform().localScale = c.carScale;
+    s.body->SetEnabled(c.bodyEnabled);
+    s.Steps(20);
+    for (const WheelCollider* wheel : s.wheels) {
+      glm::vec3 world, local;
+      glm::quat worldRotation, localRotation;
+      wheel->GetWorldPose(world, worldRotation);
+      ASSERT_EQ(wheel->GetLocalPose(local, localRotation), c.local);
+      if (!c.local) continue;
+      const Transform& frame = wheel->GetTransform();
+      EXPECT_LT(glm::distance(frame.TransformPoint(local), world), 1e-4f);
+      EXPECT_GT(std::abs(glm::dot(frame.Rotation() * localRotation, worldRotation)), 1.0f - 1e-5f);
+      if (!c.bodyEnabled) {
+        EXPECT_EQ(local, wheel->center);
+        EXPECT_EQ(localRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+      }
+    }
+  }
+}
+
 TEST(WheelCollider, CountsAsASphereForQueries) {
   CarScene s;
   glm::vec3 position;

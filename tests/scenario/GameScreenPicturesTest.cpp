@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "support/GameTuning.h"
 #include "support/PictureGame.h"
 
 namespace bd {
@@ -15,11 +16,7 @@ namespace {
 using test::PictureGame;
 using test::PixelBox;
 
-Tuning LoadGameTuning() {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  EXPECT_TRUE(tuning.has_value()) << tuning.error();
-  return tuning.value_or(Tuning{});
-}
+using test::LoadGameTuning;
 
 // The belt's body colour and the car paint stand apart from rails, floor and sky.
 bool IsBeltGrey(glm::u8vec4 c) { return test::IsGreyish(c, 30) && c.r > 25 && c.r < 140; }

@@ -9,16 +9,13 @@
 #include "core/MoneyManager.h"
 #include "platform/Engine.h"
 #include "support/BorrowedStore.h"
+#include "support/GameTuning.h"
 #include "ui/LevelManagerUI.h"
 
 namespace bd {
 namespace {
 
-Tuning LoadGameTuning() {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  EXPECT_TRUE(tuning.has_value()) << tuning.error();
-  return tuning.value_or(Tuning{});
-}
+using test::LoadGameTuning;
 
 // One launch of the game on a profile that outlives it.
 class Launch {

@@ -22,6 +22,7 @@
 #include "platform/OffscreenGl.h"
 #include "platform/ScriptedPublisherKit.h"
 #include "support/BorrowedStore.h"
+#include "support/GameTuning.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
@@ -30,11 +31,7 @@
 namespace bd {
 namespace {
 
-Tuning LoadGameTuning() {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  EXPECT_TRUE(tuning.has_value()) << tuning.error();
-  return tuning.value_or(Tuning{});
-}
+using test::LoadGameTuning;
 
 enum class Kit { Absent, Scripted };
 
@@ -266,7 +263,8 @@ TEST(Popups, SettingsSwitchedOffByTapsHoldFromTheFirstFrameOfTheNextLaunch) {
 }
 
 // Pictures of the popups as a player sees them, in a 540 x 960 offscreen frame, saved as PNGs
-// for a look (BELTDROP_PICTURES or beltdrop-pictures in the temp folder). Skipped where no GL 3.3 context can be made.
+// for a look (BELTDROP_PICTURES or beltdrop-pictures in the temp folder). Skipped where no GL 3.3 context can
+// be made.
 class PopupPictures : public ::testing::Test {
  protected:
   static constexpr glm::ivec2 kSize{540, 960};

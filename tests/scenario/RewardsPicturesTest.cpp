@@ -15,6 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/ScriptedPublisherKit.h"
 #include "platform/Transform.h"
+#include "support/GameTuning.h"
 #include "support/PictureGame.h"
 
 namespace bd {
@@ -23,11 +24,7 @@ namespace {
 using test::PictureGame;
 using test::PixelBox;
 
-Tuning LoadGameTuning() {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  EXPECT_TRUE(tuning.has_value()) << tuning.error();
-  return tuning.value_or(Tuning{});
-}
+using test::LoadGameTuning;
 
 bool IsYellow(glm::u8vec4 c) { return c.r > 200 && c.g > 170 && c.b < 110; }
 bool IsFiery(glm::u8vec4 c) { return c.r > 200 && c.g > 60 && c.g < 200 && c.b < 90; }

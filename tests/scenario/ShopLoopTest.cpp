@@ -14,17 +14,14 @@
 #include "platform/RectMask2D.h"
 #include "platform/ScrollRect.h"
 #include "support/BorrowedStore.h"
+#include "support/GameTuning.h"
 #include "support/PictureGame.h"
 #include "ui/CarScrollView.h"
 
 namespace bd {
 namespace {
 
-Tuning LoadGameTuning() {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  EXPECT_TRUE(tuning.has_value()) << tuning.error();
-  return tuning.value_or(Tuning{});
-}
+using test::LoadGameTuning;
 
 // Where a widget's centre is on the screen, in pixels.
 glm::vec2 ScreenCentre(const GameObject& object) {

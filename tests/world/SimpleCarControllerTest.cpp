@@ -377,6 +377,50 @@ TEST(SimpleCarController, DrivesMotorWheelsAndMovesEveryWheelVisual) {
   }
 }
 
+TEST(SimpleCarController, PutsEveryWheelVisualAtItsWheelsWorldPose) {
+  struct Case {
+    const char* name;
+    bool underTurnedParent;
+    glm::vec3 wheelScale;  // not 1: the visuals are placed through world poses
+  };
+  const Case cases[] = {
+      {"car at the root", false, glm::vec3(1.0f)},
+      {"car under a turned, moved parent", true, glm::vec3(1.0f)},
+      {"wheel objects scaled", true, {1.0f, 1.5f, 0.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEngine test;
+    Car car;
+    CarOptions options;
+    options.motorTorque = 7.0f;
+    options.velocitySteering = false;
+    options.eulerDegrees = {0.0f, 30.0f, 0.0f};
+    test.Build([&](Scene& scene) {
+      car = Car::Build(scene, "Car", options);
+      if (c.underTurnedParent) {
+        GameObject& parent = scene.CreateObject("Spawner");
+        parent.GetTransform().localPosition = {5.0f, 1.0f, -3.0f};
+        parent.GetTransform().SetLocalEulerAngles({0.0f, 40.0f, 0.0f});
+        car.root->GetTransform().SetParent(&parent.GetTransform());
+      }
+      for (WheelCollider* wheel : car.wheels) wheel->GetTransform().localScale = c.wheelScale;
+    });
+    StepFixed(test, 5);
+    ASSERT_NE(car.wheels[0]->steerAngle, 0.0f) << "the front visuals turn with the steer";
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      car.controller->ApplyLocalPositionToVisuals(*car.wheels[i]);
+      glm::vec3 position;
+      glm::quat rotation;
+      car.wheels[i]->GetWorldPose(position, rotation);
+      const Transform& visual = car.wheels[i]->GetTransform().GetChild(0);
+      EXPECT_LT(glm::distance(visual.Position(), position), kTolerance);
+      EXPECT_GT(std::abs(glm::dot(visual.Rotation(), rotation)), 1.0f - kTolerance);
+    }
+  }
+}
+
 TEST(SimpleCarController, WheeledCarDrivesForwardAgainstTheBelt) {
   struct Case {
     const char* name;
