@@ -140,7 +140,7 @@ BENCHMARK(BM_NukeBlast1000Cars)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // and the bare 30-unit overlap it starts with.
 void BM_BlastAtRadius30(benchmark::State& state) {
   NukeWorld world;
-  int shoved = 0;
+  BlastResult shoved;
   for (auto _ : state) {
     shoved = BlastAt(world.engine, kNukeAt, TheNuke::kBlastRadius, 2600.0f);
     state.PauseTiming();
@@ -148,7 +148,8 @@ void BM_BlastAtRadius30(benchmark::State& state) {
     world.engine.Haptics().ClearFired();
     state.ResumeTiming();
   }
-  state.counters["colliders"] = shoved;
+  state.counters["cars"] = shoved.bodies;
+  state.counters["colliders"] = shoved.colliders;
 }
 BENCHMARK(BM_BlastAtRadius30)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -26,7 +26,7 @@ void BombThrower::Update() {
   if (!hit || hit->distance <= kMinHitDistance) return;
 
   ++blasts;
-  carCollidersShoved += BlastAt(engine, hit->point, kBlastRadius, pushForce);
+  carCollidersShoved += BlastAt(engine, hit->point, kBlastRadius, pushForce).colliders;
 
   // The effect plays even when no car was within reach.
   assert(tapParticles && "BombThrower: tapParticles is not set");

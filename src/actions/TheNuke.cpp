@@ -1,38 +1,17 @@
 #include "actions/TheNuke.h"
 
-#include <algorithm>
 #include <cassert>
-#include <vector>
 
 #include "actions/Blast.h"
-#include "actions/BlastTarget.h"
 #include "actions/NUKE.h"
-#include "platform/Collider.h"
 #include "platform/Culture.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/NumberText.h"
-#include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
 
 namespace bd {
-namespace {
-
-// Distinct car bodies within `radius` of `point`, for the run's statistics (the blast
-// itself counts colliders). Bodies are told apart first, so each is checked for a car once.
-int64_t CarBodiesWithin(Engine& engine, const glm::vec3& point, float radius) {
-  std::vector<const Rigidbody*> bodies;
-  for (Collider* collider : PhysicsWorld::Of(engine).OverlapSphere(point, radius))
-    if (const Rigidbody* body = collider->AttachedRigidbody()) bodies.push_back(body);
-  std::sort(bodies.begin(), bodies.end());
-  bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
-  return std::ranges::count_if(bodies, [](const Rigidbody* body) {
-    return body->GetGameObject().GetComponentInParent<BlastTarget>() != nullptr;
-  });
-}
-
-}  // namespace
 
 void TheNuke::Start() {
   timer = GetEngine().GetTime().Now() + kCountdownSeconds;
@@ -76,12 +55,11 @@ void TheNuke::Explode() {
   }
 
   const glm::vec3 at = GetTransform().Position();
-  NUKE* dropper = GetGameObject().GetComponentInParent<NUKE>();
-  if (dropper != nullptr) dropper->carsShoved += CarBodiesWithin(engine, at, kBlastRadius);
-  const int shoved = BlastAt(engine, at, kBlastRadius, nukeForce);
-  if (dropper != nullptr) {
+  const BlastResult shoved = BlastAt(engine, at, kBlastRadius, nukeForce);
+  if (NUKE* dropper = GetGameObject().GetComponentInParent<NUKE>()) {
     ++dropper->nukesExploded;
-    dropper->carCollidersShoved += shoved;
+    dropper->carsShoved += shoved.bodies;
+    dropper->carCollidersShoved += shoved.colliders;
   }
   GetScene().Destroy(GetGameObject());
 }

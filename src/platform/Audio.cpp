@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -13,26 +13,33 @@ namespace bd {
 namespace {
 
 // Keeps time per voice so `IsPlaying` answers as a mixer would, without any output.
-// Time runs only while unpaused, so a voice keeps its place across the pause.
+// Time runs only while unpaused, so a voice keeps its place across the pause. Voices are
+// small numbers handed out in turn, so the time left is kept by voice number.
 class NullAudioDevice final : public AudioDevice {
  public:
   void Play(int voice, const AudioClip& clip, float pitch, float /*volume*/) override {
-    remaining[voice] = static_cast<double>(clip.Duration()) / std::fabs(static_cast<double>(pitch));
+    if (voice < 0) return;
+    const auto index = static_cast<size_t>(voice);
+    if (index >= remaining.size()) remaining.resize(index + 1, 0.0);
+    remaining[index] = static_cast<double>(clip.Duration()) / std::fabs(static_cast<double>(pitch));
   }
-  void Stop(int voice) override { remaining.erase(voice); }
+  void Stop(int voice) override {
+    if (voice >= 0 && static_cast<size_t>(voice) < remaining.size())
+      remaining[static_cast<size_t>(voice)] = 0.0;
+  }
   bool IsPlaying(int voice) const override {
-    auto found = remaining.find(voice);
-    return found != remaining.end() && found->second > 0.0;
+    return voice >= 0 && static_cast<size_t>(voice) < remaining.size() &&
+           remaining[static_cast<size_t>(voice)] > 0.0;
   }
   void SetPaused(bool value) override { paused = value; }
   void Advance(float realSeconds) override {
     if (paused || !(realSeconds > 0.0f)) return;
-    for (auto& [voice, left] : remaining) left -= realSeconds;
-    std::erase_if(remaining, [](const auto& entry) { return entry.second <= 0.0; });
+    for (double& left : remaining)
+      if (left > 0.0) left = std::max(0.0, left - realSeconds);
   }
 
  private:
-  std::map<int, double> remaining;  // seconds of clip left per sounding voice
+  std::vector<double> remaining;  // seconds of clip left per voice; 0 when silent
   bool paused = false;
 };
 
@@ -73,7 +80,7 @@ void AudioSystem::Play(int voice, const AudioClip& clip, float pitch, float volu
   pitch = CheckedPitch(pitch);
   volume = CheckedVolume(volume);
   if (played.size() >= 2 * kRecordKeep) played.erase(played.begin(), played.begin() + kRecordKeep);
-  played.push_back({voice, clip.Name(), pitch, volume, !paused});
+  played.emplace_back(voice, clip.Name(), pitch, volume, !paused);  // built in place: one copy of the name
   ++playedCount;
   device->Play(voice, clip, pitch, volume);
 }
