@@ -8,6 +8,7 @@
 #include "platform/Camera.h"
 #include "platform/DemoPublisherKit.h"
 #include "platform/Engine.h"
+#include "platform/PointerRouter.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "world/Car.h"
@@ -36,9 +37,16 @@ void AutoplayBot::Feed(Engine& engine) {
     releasePending = false;
     return;
   }
+  // A drag or a press of the shop runs to its end before anything else touches the pointer.
+  if (shopper.InGesture()) {
+    shopper.Feed(engine);
+    return;
+  }
   if (FeedAdvert(engine)) return;
   Scene* scene = engine.ActiveScene();
   if (scene == nullptr) return;
+  // The shop comes first: an open popup would swallow the other presses.
+  if (shopper.Feed(engine)) return;
   if (TapPowerup(engine, *scene)) return;
   if (TapBubble(engine, *scene)) return;
   TapCars(engine, *scene);
@@ -63,6 +71,11 @@ bool AutoplayBot::TapPowerup(Engine& engine, Scene& scene) {
   const PowerupTimer* timer = manager->powerupTimer.Get();
   if (button == nullptr || !button->IsInteractable() || (timer != nullptr && timer->coinsPowerupActive))
     return false;
+  // Without a kit the offer pays nothing, and a press that brought nothing is not repeated at
+  // once: the world behind the button would be blasted every other frame.
+  const double now = engine.GetTime().Now();
+  if (engine.Kit() == nullptr || now < nextPowerupTap) return false;
+  nextPowerupTap = now + kPowerupRetrySeconds;
   Tap(engine, ScreenPointOf(*button));
   ++powerupTaps;
   return true;
@@ -107,6 +120,7 @@ void AutoplayBot::TapCars(Engine& engine, Scene& scene) {
       continue;
     ++visible;
     if (best == nullptr || position.z > best->GetTransform().Position().z) {
+      if (PointerRouter::FindUiTarget(scene, glm::vec2(screen)) != nullptr) continue;
       best = car;
       target = glm::vec2(screen);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -18,10 +19,14 @@
 #include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
 #include "app/InputScript.h"
+#include "app/RunTracker.h"
 #include "app/ScreenshotSchedule.h"
 #include "app/WindowRun.h"
 #include "app/WorldHash.h"
+#include "boot/GameAssets.h"
 #include "boot/MainScene.h"
+#include "core/CarData.h"
+#include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "platform/Culture.h"
@@ -36,6 +41,7 @@
 #include "platform/SdlWindow.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
+#include "world/TreamillUpgradeButton.h"
 
 #ifndef BELTDROP_ASSET_DIR
 #define BELTDROP_ASSET_DIR "assets"
@@ -112,6 +118,28 @@ std::string ReportToJson(const RunReport& report) {
   json["nukesExploded"] = report.nukesExploded;
   json["carsShovedByNukes"] = report.carsShovedByNukes;
   json["coinsPaidWhileDoubled"] = report.coinsPaidWhileDoubled;
+  json["minCoins"] = report.minCoins;
+  json["coinsSpent"] = report.coinsSpent;
+  json["coinsRewarded"] = report.coinsRewarded;
+  json["carLevels"] = nlohmann::ordered_json::object();
+  for (const auto& [model, level] : report.carLevels) json["carLevels"][model] = level;
+  json["carSizeLevels"] = nlohmann::ordered_json::object();
+  for (const auto& [model, level] : report.carSizeLevels) json["carSizeLevels"][model] = level;
+  json["beltLevels"] = report.beltLevels;
+  json["purchases"] = {{"carLevels", report.carLevelsBought},
+                       {"carSizes", report.carSizesBought},
+                       {"beltUpgrades", report.beltUpgradesBought}};
+  json["levelUps"] = report.levelUps;
+  json["rewards"] = {{"claims", report.rewardClaims}, {"videos", report.rewardVideos}};
+  // Keyed by the level as the bar shows it (stored level + 1).
+  json["levelTimes"] = nlohmann::ordered_json::object();
+  for (const auto& [level, second] : report.levelTimes)
+    json["levelTimes"][std::to_string(level + 1)] = std::round(second * 10.0) / 10.0;
+  if (report.autoplay)
+    json["autoplay"] = {{"shopPresses", report.shopPresses},
+                        {"drags", report.shopDrags},
+                        {"scrollFallbacks", report.scrollFallbacks},
+                        {"treadmillMoves", report.treadmillMoves}};
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -156,6 +184,44 @@ void ReadWorld(Engine& engine, RunReport& report) {
     report.nukesDropped = dropper->nukesDropped;
     report.nukesExploded = dropper->nukesExploded;
     report.carsShovedByNukes = dropper->carsShoved;
+  }
+  for (int t = 0; t < kTreadmillCount; ++t) {
+    GameObject* widget = scene->Find("TreadmillUpgrade" + std::to_string(t));
+    const TreamillUpgradeButton* upgrade =
+        widget != nullptr ? widget->GetComponent<TreamillUpgradeButton>() : nullptr;
+    report.beltLevels.push_back(upgrade != nullptr ? upgrade->level : 0);
+  }
+}
+
+// What the tracker and the bot counted while the run played.
+void ReadCounts(const RunTracker& tracker, const AutoplayBot* bot, RunReport& report) {
+  if (tracker.MinCoins()) report.minCoins = tracker.MinCoins()->ToStoredText();
+  report.coinsSpent = std::llround(tracker.CoinsSpent());
+  report.coinsRewarded = std::llround(tracker.CoinsAdded()) - report.coinsPaidOut;
+  report.carLevelsBought = tracker.CarLevelsBought();
+  report.carSizesBought = tracker.CarSizesBought();
+  report.beltUpgradesBought = tracker.BeltUpgradesBought();
+  report.levelUps = tracker.LevelUps();
+  report.levelTimes = tracker.LevelTimes();
+  if (bot == nullptr) return;
+  const AutoplayShopper& shopper = bot->Shopper();
+  report.autoplay = true;
+  report.rewardClaims = shopper.RewardClaims();
+  report.rewardVideos = shopper.RewardVideos();
+  report.shopPresses = shopper.Presses();
+  report.shopDrags = shopper.Drags();
+  report.scrollFallbacks = shopper.ScrollFallbacks();
+  report.treadmillMoves = shopper.TreadmillMoves();
+}
+
+// The stored progress of every car model of the catalogue.
+void ReadCarProgress(Engine& engine, const Tuning& tuning, RunReport& report) {
+  for (const CarData* model : GetCarCatalogue(engine.GetAssets(), tuning)) {
+    if (model == nullptr) continue;
+    if (const int32_t level = CarProgress::GetCarLevel(engine.Prefs(), *model); level > 0)
+      report.carLevels[model->name] = level;
+    if (const int32_t size = CarProgress::GetCarSizeLevel(engine.Prefs(), *model); size > 0)
+      report.carSizeLevels[model->name] = size;
   }
 }
 
@@ -212,6 +278,8 @@ int RunGame(const CommandLine& options) {
   std::unique_ptr<SdlWindow> window;
   if (!options.headless) window = SdlWindow::Open(WindowOptions{.size = options.window});
 
+  // Declared before the engine: its listener in the scene calls it until the scene goes.
+  RunTracker tracker;
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
@@ -241,6 +309,7 @@ int RunGame(const CommandLine& options) {
   auto beforeFrame = [&] {
     screenshots.RequestDue(engine);
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
+    tracker.Observe(engine);
     if (bot) bot->Feed(engine);
   };
 
@@ -255,13 +324,16 @@ int RunGame(const CommandLine& options) {
   if (quitSignal) Log::Info("GAME: quit signal received");
   screenshots.LogMissed();
 
+  tracker.Observe(engine);
   RunReport report;
   report.frames = times.frames;
   ReadWorld(engine, report);
+  ReadCounts(tracker, bot ? &*bot : nullptr, report);
   engine.Quit();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
   ReadProgress(report);
+  ReadCarProgress(engine, *tuning, report);
   if (script) report.taps += script->TapCount();
   if (bot) report.taps += bot->TapCount();
   report.frameMsP50 = Percentile(times.frameMs, 0.50);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -24,10 +26,28 @@ struct RunReport {
   int64_t carsSpawned = 0;
   int64_t carsFallen = 0;  // cars paid out
   int64_t coinsPaidOut = 0;
-  int64_t nukesDropped = 0;           // nukes created after completed videos (or by hand)
+  int64_t nukesDropped = 0;  // nukes created after completed videos (or by hand)
   int64_t nukesExploded = 0;
-  int64_t carsShovedByNukes = 0;      // distinct cars in each nuke's blast
-  int64_t coinsPaidWhileDoubled = 0;  // part of coinsPaidOut paid while the coins powerup ran
+  int64_t carsShovedByNukes = 0;                 // distinct cars in each nuke's blast
+  int64_t coinsPaidWhileDoubled = 0;             // part of coinsPaidOut paid while the coins powerup ran
+  std::string minCoins;                          // the lowest balance of the run, stored big-amount text
+  int64_t coinsSpent = 0;                        // taken by car levels, sizes and belt upgrades
+  int64_t coinsRewarded = 0;                     // paid in other than by falling cars: the popup rewards
+  std::map<std::string, int32_t> carLevels;      // stored car level of every owned model
+  std::map<std::string, int32_t> carSizeLevels;  // stored size level of every model above 0
+  std::vector<int32_t> beltLevels;               // upgrade level of each treadmill's belt
+  int64_t carLevelsBought = 0;                   // car purchases (their event)
+  int64_t carSizesBought = 0;                    // size purchases (their event)
+  int64_t beltUpgradesBought = 0;                // belt levels gained during the run
+  int64_t levelUps = 0;
+  int rewardClaims = 0;                                // popup rewards taken by the autoplay bot
+  int rewardVideos = 0;                                // popup video rewards paid to the autoplay bot
+  std::vector<std::pair<int32_t, double>> levelTimes;  // (level from 0, scene second first reached)
+  bool autoplay = false;
+  int shopPresses = 0;  // autoplay: presses and drags in the shop, popups and arrows
+  int shopDrags = 0;
+  int scrollFallbacks = 0;
+  int treadmillMoves = 0;
   std::string stateHash;  // positions and velocities of every body, hashed
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;

@@ -38,6 +38,17 @@ TEST(GameRun, HeadlessRunWritesItsReportAndKeepsTheProfile) {
   EXPECT_EQ(report["level"], 0);
   EXPECT_EQ(report["barFill"], 0.0);
   for (const char* key : {"wallSeconds", "frameMs"}) EXPECT_TRUE(report.contains(key)) << key;
+  // Nobody played: the progress fields are there, with nothing bought and no bot counts.
+  EXPECT_EQ(report["minCoins"], "100");
+  EXPECT_EQ(report["coinsSpent"], 0);
+  EXPECT_EQ(report["purchases"],
+            nlohmann::json::parse(R"({"carLevels": 0, "carSizes": 0, "beltUpgrades": 0})"));
+  EXPECT_EQ(report["carLevels"], nlohmann::json::object());
+  EXPECT_EQ(report["beltLevels"], nlohmann::json::parse("[0, 0, 0, 0, 0]"));
+  EXPECT_EQ(report["levelUps"], 0);
+  ASSERT_EQ(report["levelTimes"].size(), 1u);
+  EXPECT_TRUE(report["levelTimes"].contains("1"));
+  EXPECT_FALSE(report.contains("autoplay"));
   EXPECT_TRUE(std::filesystem::exists(dir / "profile" / "prefs.db"));
   EXPECT_TRUE(std::filesystem::exists(dir / "profile" / "beltdrop.log"));
 }

@@ -47,7 +47,9 @@ TEST(WorldRun, AutoplayFromAFreshProfileSpawnsBlastsAndPaysAndTheCarsComeBack) {
   for (int t = 1; t < 5; ++t)
     EXPECT_EQ(report["carsOnBelts"][t], 0) << "treadmill " << t << " is still locked";
   const int64_t coins = std::stoll(report["coins"].get<std::string>());
-  EXPECT_EQ(coins, 100 + report["coinsPaidOut"].get<int64_t>());
+  // The bot also shops and takes the level-up rewards.
+  EXPECT_EQ(coins, 100 + report["coinsPaidOut"].get<int64_t>() + report["coinsRewarded"].get<int64_t>() -
+                       report["coinsSpent"].get<int64_t>());
 
   {
     auto store = PreferenceStore::Open(StoreFile(dir / "profile"));
