@@ -208,10 +208,12 @@ void BulletWorld::AddCollider(Collider& collider) {
     record.slot = static_cast<uint32_t>(slotMarks.size());
     slotMarks.push_back(0);
     slotIndex.push_back(0);
+    slotRecords.push_back(nullptr);
   } else {
     record.slot = freeSlots.back();
     freeSlots.pop_back();
   }
+  slotRecords[record.slot] = &record;
   colliders.push_back(std::move(owned));
   collider.SetRecordInternal(&record);
   dirty.push_back(&record);
@@ -228,6 +230,7 @@ void BulletWorld::RemoveCollider(Collider& collider) {
     orphanedExits.push_back({record->handle, std::move(touch.other), body, std::move(touch.otherBody)});
   record->touching.clear();
   freeSlots.push_back(record->slot);
+  slotRecords[record->slot] = nullptr;
   collider.SetRecordInternal(nullptr);
   std::erase(dirty, record);
   int index = record->index;
@@ -426,6 +429,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
     body.body->setCollisionShape(compound.get());
   }
   body.compound = std::move(compound);
+  body.body->setUserIndex2(body.solids.size() == 1 ? static_cast<int>(body.solids.front()->slot) : -1);
   body.body->setWorldTransform(pose);
   body.body->setInterpolationWorldTransform(pose);
   body.parent = bodyTransform.Parent();

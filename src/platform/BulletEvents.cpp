@@ -27,8 +27,9 @@ Ref<Rigidbody> BodyRef(const BulletCollider& record) {
 }
 
 // The collider a contact point names on one side of a manifold.
-const BulletCollider* ColliderAt(const btCollisionObject* object, int childIndex) {
+const BulletCollider* ColliderAt(const BulletWorld& world, const btCollisionObject* object, int childIndex) {
   if (object->getUserIndex() == kBodyObject) {
+    if (const BulletCollider* sole = world.SoleSolid(*object)) return sole;
     const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
     if (childIndex >= 0 && childIndex < static_cast<int>(body.solids.size()))
       return body.solids[static_cast<size_t>(childIndex)];
@@ -106,25 +107,35 @@ void BulletWorld::CollectAndDispatch() {
       GeomAabb(geom, lo, hi);
       found.clear();
       broadphase.aabbTest(lo, hi, candidates);
-      auto test = [&](const BulletCollider& other) {
-        if (other.index < 0) return;
-        ShapeGeom otherGeom = WorldGeom(other);
+      auto test = [&](const BulletCollider& other, const ShapeGeom& otherGeom) {
         btVector3 otherLo, otherHi;
         GeomAabb(otherGeom, otherLo, otherHi);
         if (Overlaps(lo, hi, otherLo, otherHi) && GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape))
           touches(other);
       };
+      // A body's solid, placed by the body's Bullet object itself (as WorldGeom does through
+      // the body's record, one more read per car).
+      auto testSolid = [&](const BulletCollider& other, const btCollisionObject& object) {
+        if (other.index < 0) return;
+        ShapeGeom otherGeom = other.local;
+        otherGeom.pose = object.getWorldTransform() * other.local.pose;
+        test(other, otherGeom);
+      };
       for (const btCollisionObject* object : found) {
         if (object->getUserIndex() == kBodyObject) {
-          const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
-          if (&body == trigger.body) continue;
+          if (object->getUserPointer() == trigger.body) continue;
           // Wheels are for queries only: they never touch trigger volumes.
-          for (const BulletCollider* other : body.solids) test(*other);
+          if (const BulletCollider* sole = SoleSolid(*object)) {
+            testSolid(*sole, *object);
+          } else {
+            const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
+            for (const BulletCollider* other : body.solids) testSolid(*other, *object);
+          }
         } else if (object->getUserIndex() == kColliderObject) {
           const auto& other = *static_cast<const BulletCollider*>(object->getUserPointer());
           // Two triggers never report each other; two static colliders neither.
           if (other.isTrigger || (trigger.body == nullptr && other.body == nullptr)) continue;
-          test(other);
+          if (other.index >= 0) test(other, WorldGeom(other));
         }
       }
     }
@@ -149,8 +160,8 @@ void BulletWorld::CollectAndDispatch() {
     bool lastKnown = false, lastOld = false;
     for (int p = 0; p < manifold->getNumContacts(); ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
-      const BulletCollider* c0 = ColliderAt(object0, point.m_index0);
-      const BulletCollider* c1 = ColliderAt(object1, point.m_index1);
+      const BulletCollider* c0 = ColliderAt(*this, object0, point.m_index0);
+      const BulletCollider* c1 = ColliderAt(*this, object1, point.m_index1);
       if (c0 == nullptr || c1 == nullptr || c0->index < 0 || c1->index < 0) continue;
       const bool swap = c1->id < c0->id;
       const BulletCollider& first = swap ? *c1 : *c0;

@@ -5,11 +5,81 @@
 #include "platform/Transform.h"
 
 namespace bd {
+namespace {
+
+// Asks for the two cache lines from `p` ahead of their use; changes nothing that is computed.
+inline void Prefetch(const void* p) {
+  if (p == nullptr) return;
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
+// The change check and the wheels of a body read its record, its component, transform and
+// Bullet body, and then each collider (and its object's transform) through the record: a
+// chain of reads that would each wait on memory with thousands of cars. They are asked for
+// a few bodies ahead, the record first, what it points at once it has arrived.
+constexpr size_t kRecordsAhead = 8;
+constexpr size_t kTargetsAhead = 4;
+constexpr size_t kCollidersAhead = 2;
+
+void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+  if (i + kRecordsAhead < bodies.size()) {
+    const BulletBody* record = bodies[i + kRecordsAhead].get();
+    Prefetch(record);
+    Prefetch(reinterpret_cast<const char*>(record) + 128);
+  }
+  if (i + kTargetsAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kTargetsAhead];
+    Prefetch(body.rigidbody);
+    Prefetch(body.transform);
+    Prefetch(body.body.get());
+    Prefetch(body.stamps.data());
+    Prefetch(body.wheelColliders.data());
+  }
+  if (i + kCollidersAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kCollidersAhead];
+    for (const AttachedStamp& stamp : body.stamps) {
+      Prefetch(stamp.collider);
+      if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
+    }
+  }
+}
+
+// Writing poses back reads each body's record, Bullet body and transform.
+void PrefetchPoseAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+  if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+  if (i + kTargetsAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kTargetsAhead];
+    Prefetch(body.body.get());
+    Prefetch(body.transform);
+  }
+}
+
+}  // namespace
 
 void BulletDynamicsWorld::updateAabbs() {
+  if (boxesFresh) {
+    boxesFresh = false;
+    return;
+  }
+  RefreshAabbs();
+}
+
+void BulletDynamicsWorld::RefreshAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* object = m_collisionObjects[i];
-    if (m_forceUpdateAllAabbs || object->isActive()) UpdateAabb(*object);
+    const bool active = object->isActive();
+    if (object->getUserIndex() == kBodyObject) {
+      auto& body = *static_cast<BulletBody*>(object->getUserPointer());
+      if (!active && !body.boxAsleep) {
+        // The step that put it to sleep moved it after the step's own pass.
+        UpdateAabb(*object);
+        body.boxAsleep = true;
+        continue;
+      }
+      body.boxAsleep = !active;
+    }
+    if (m_forceUpdateAllAabbs || active) UpdateAabb(*object);
   }
 }
 
@@ -43,6 +113,7 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
   for (BulletCollider* record : placedStatics) PlaceStatic(*record);
 
   for (size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
     BulletBody& body = *bodies[i];
     Rigidbody& rb = *body.rigidbody;
     const Transform& t = rb.GetTransform();
@@ -54,6 +125,7 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
       // Followed every step, so Bullet derives the velocity it pushes with.
       btTransform pose = BodyTransformFromObject(body);
       b.setWorldTransform(pose);
+      world.UpdateAabb(b);
       body.parent = t.Parent();
       body.localPosition = t.localPosition;
       body.localRotation = t.localRotation;
@@ -95,8 +167,9 @@ void BulletWorld::SyncOut() {
   const Transform* cached = nullptr;
   glm::mat4 worldToParent(1.0f);
   glm::quat parentInverse(1.0f, 0.0f, 0.0f, 0.0f);
-  for (auto& owned : bodies) {
-    BulletBody& body = *owned;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchPoseAhead(bodies, i);
+    BulletBody& body = *bodies[i];
     btRigidBody& b = *body.body;
     if (!body.kinematic && b.isActive()) {
       const btTransform& pose = b.getWorldTransform();

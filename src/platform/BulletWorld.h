@@ -163,6 +163,7 @@ struct BulletBody {
   bool sleepingAllowed = true;
   bool inWorld = false;
   bool shapeDirty = true;
+  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
   // The transform as last written or read.
   const Transform* parent = nullptr;
   glm::vec3 localPosition{0.0f};
@@ -184,9 +185,17 @@ struct BulletBody {
 class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// Bullet's pass at the start of a step: skipped while `boxesFresh` holds, else `RefreshAabbs`.
   void updateAabbs() override;
+  /// Recomputes the boxes of every active object, and once more of a body that has just
+  /// fallen asleep (its last move came after the pass of the step that put it to sleep).
+  void RefreshAabbs();
   /// Recomputes one object's broadphase box (wheels included).
   void UpdateAabb(btCollisionObject& object);
+  /// True from the pass after a step until the next step's start: every object that moves
+  /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
+  /// the boxes still stand and the step need not recompute them.
+  bool boxesFresh = false;
 };
 
 /// A pair of collider ids, the lower first.
@@ -246,6 +255,10 @@ struct BulletWorld {
   std::vector<uint64_t> slotMarks;  // by slot: the stamp that last named it
   std::vector<uint32_t> slotIndex;  // by slot: its place in the previous touching list
   std::vector<uint32_t> freeSlots;
+  // By slot: the record that holds it, null while free. A body with one solid collider names
+  // that collider's slot in its Bullet object's second user index (else -1), so contacts and
+  // trigger tests reach the record without going through the body's record.
+  std::vector<BulletCollider*> slotRecords;
   uint64_t markCounter = 0;
   std::vector<TriggerEvent> orphanedExits;                  // pairs of triggers that left the world
   std::vector<PairKey> contactKeys;                         // contacts after the last step, sorted
@@ -307,6 +320,15 @@ struct BulletWorld {
   /// a hit at the start.
   bool SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
                 btVector3& normal) const;
+
+  /// The one solid collider of the body whose Bullet object is `object`, through the slot
+  /// the object names; null when the body has none or several (or the slot changed hands).
+  const BulletCollider* SoleSolid(const btCollisionObject& object) const {
+    const int slot = object.getUserIndex2();
+    if (slot < 0 || static_cast<size_t>(slot) >= slotRecords.size()) return nullptr;
+    const BulletCollider* record = slotRecords[static_cast<size_t>(slot)];
+    return record != nullptr && record->body == object.getUserPointer() ? record : nullptr;
+  }
 
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();

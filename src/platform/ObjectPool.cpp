@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Ref.h"
 #include "platform/Scene.h"
 
 namespace bd {
@@ -38,8 +39,17 @@ std::vector<std::string> ObjectTemplates::Names() const {
 }
 
 ObjectPool& ObjectPool::Of(Scene& scene) {
-  if (ObjectPool* existing = scene.FindFirst<ObjectPool>()) return *existing;
-  return scene.CreateObject(kPoolObjectName).AddComponent<ObjectPool>();
+  // The last pool found: spawning many cars in a row (restoring a save) would otherwise
+  // search the whole scene once per car. A weak handle, so a pool destroyed with its scene
+  // is never handed out, even when a new scene takes the old one's memory.
+  static Ref<ObjectPool> lastPool;
+  if (ObjectPool* cached = lastPool.Get();
+      cached != nullptr && &cached->GetScene() == &scene && !cached->GetGameObject().IsDestroyed())
+    return *cached;
+  ObjectPool* pool = scene.FindFirst<ObjectPool>();
+  if (pool == nullptr) pool = &scene.CreateObject(kPoolObjectName).AddComponent<ObjectPool>();
+  lastPool = pool;
+  return *pool;
 }
 
 GameObject& ObjectPool::Build(std::string_view templateName, const TemplateFactory& factory, bool idle,

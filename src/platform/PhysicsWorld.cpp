@@ -41,7 +41,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 void PhysicsWorld::SyncTransforms() {
   impl->Prepare();
   impl->SyncIn(impl->lastStep, false);
-  impl->world.updateAabbs();
+  impl->world.RefreshAabbs();
 }
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(impl->bodies.size()); }
@@ -54,8 +54,10 @@ void PhysicsWorld::FixedStep(float step) {
   impl->Prepare();
   impl->SyncIn(step, true);
   impl->world.stepSimulation(step, 0);
-  // Fresh broadphase boxes, so trigger volumes and queries see the poses just reached.
-  impl->world.updateAabbs();
+  // Fresh broadphase boxes, so trigger volumes and queries see the poses just reached. They
+  // stand until the next step (what moves in between sets its own), which then skips its pass.
+  impl->world.RefreshAabbs();
+  impl->world.boxesFresh = true;
   impl->SyncOut();
   impl->CollectAndDispatch();
 }

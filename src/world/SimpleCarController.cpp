@@ -40,6 +40,12 @@ void SimpleCarController::Awake() {
 }
 
 void SimpleCarController::FixedUpdate() {
+  // The wheels are asked for before the steering works out its noise, so that with
+  // thousands of cars their reads from memory overlap that arithmetic instead of following it.
+  for (const AxleInfo& axle : axleInfos) {
+    __builtin_prefetch(axle.leftWheel.Get());
+    __builtin_prefetch(axle.rightWheel.Get());
+  }
   ManageSteering();
   for (const AxleInfo& axle : axleInfos) {
     // Each handle is looked at once: its liveness check is a read of its own.
@@ -55,8 +61,8 @@ void SimpleCarController::FixedUpdate() {
   }
 }
 
-bool SimpleCarController::IsUpright() const {
-  return AngleBetween(kWorldUp, GetTransform().Up()) < kMaxUprightAngle - kUprightAngleTolerance;
+bool SimpleCarController::IsUpright(const glm::quat& rotation) {
+  return AngleBetween(kWorldUp, rotation * kWorldUp) < kMaxUprightAngle - kUprightAngleTolerance;
 }
 
 float SimpleCarController::SteerValue() const {
@@ -66,13 +72,15 @@ float SimpleCarController::SteerValue() const {
 }
 
 void SimpleCarController::ManageSteering() {
-  // A tipped car keeps its wheels where they were and gets no steering help.
-  if (!IsUpright() || !rig) return;
+  // A tipped car keeps its wheels where they were and gets no steering help. The world
+  // rotation walks the object tree up to the root: it is worked out once for the step.
+  const glm::quat rotation = GetTransform().Rotation();
+  if (!IsUpright(rotation) || !rig) return;
   const float steer = SteerValue();
   if (useVelocityBasedSteering)
     SteerByVelocity(steer);
   else
-    SteerBasic(steer);
+    SteerBasic(steer, rotation);
 }
 
 void SimpleCarController::SteerByVelocity(float steer) {
@@ -82,10 +90,9 @@ void SimpleCarController::SteerByVelocity(float steer) {
   rig->SetVelocity(velocity);
 }
 
-void SimpleCarController::SteerBasic(float steer) {
-  const Transform& transform = GetTransform();
-  rig->AddForce(transform.Right() * (steer * steerHelpForce));
-  rig->AddTorque(steer * (transform.Up() * steerHelpForce));
+void SimpleCarController::SteerBasic(float steer, const glm::quat& rotation) {
+  rig->AddForce((rotation * glm::vec3(1, 0, 0)) * (steer * steerHelpForce));
+  rig->AddTorque(steer * ((rotation * kWorldUp) * steerHelpForce));
   for (const AxleInfo& axle : axleInfos) {
     if (!axle.steering) continue;
     if (axle.leftWheel) axle.leftWheel->steerAngle = steer;

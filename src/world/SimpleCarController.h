@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -71,11 +72,13 @@ class SimpleCarController : public Component {
   void OnCollisionEnter(Collision& collision) override;
 
  private:
-  bool IsUpright() const;
+  /// True when the car's world rotation `rotation` tilts it less than `kMaxUprightAngle`.
+  static bool IsUpright(const glm::quat& rotation);
   float SteerValue() const;
   void ManageSteering();
   void SteerByVelocity(float steer);
-  void SteerBasic(float steer);
+  /// Sideways force, turning torque and wheel steer angles; `rotation` is the car's world rotation.
+  void SteerBasic(float steer, const glm::quat& rotation);
 };
 
 }  // namespace bd

@@ -245,6 +245,34 @@ TEST(PhysicsEvents, ReportsCollisionEnterOncePerContactStart) {
   EXPECT_THAT(s.log.Take(), ElementsAre("Floor.Collision(Ball)", "Ball.Collision(Floor)"));
 }
 
+// The step reuses the broadphase boxes set after the last one, so whatever game code moves
+// in between must be found where it now stands by the very next step.
+TEST(PhysicsEvents, TouchesInTheNextStepWhatGameCodeMovedOntoABody) {
+  enum class Mover { Kinematic, Dynamic, Static };
+  const struct {
+    const char* name;
+    Mover mover;
+  } cases[] = {{"kinematic body", Mover::Kinematic},
+               {"dynamic body (teleported)", Mover::Dynamic},
+               {"static collider", Mover::Static}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventScene s;
+    GameObject& ball = s.Object("Ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    s.Log(ball);
+    s.Body(ball, false).sleepingAllowed = false;
+    GameObject& mover = s.Object("Mover", {20, 0, 0});
+    s.Box(mover);
+    if (c.mover != Mover::Static) s.Body(mover, false).isKinematic = c.mover == Mover::Kinematic;
+    s.Steps(5);
+    EXPECT_THAT(s.log.Take(), IsEmpty());
+    mover.GetTransform().localPosition = {0.9f, 0, 0};  // 0.1 into the ball
+    s.Steps(1);
+    EXPECT_THAT(s.log.Take(), ElementsAre("Ball.Collision(Mover)"));
+  }
+}
+
 TEST(PhysicsEvents, SetsOffAHangingKinematicBodyOnlyWhenABodyFallsOntoIt) {
   EventScene s;
   GameObject& floor = s.Object("Floor", {0, -0.5f, 0});
