@@ -438,11 +438,18 @@ void GlRenderer::State::DrawFrame() {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   GlUi ui(font.get(), quads->Pending());
+  // Screen-space particles (the coins flying to the counter) belong to the game's own layer:
+  // over the canvases of order 0 and below, under the overlays above them.
+  bool particlesAdded = false;
   for (Canvas* canvas : canvases) {
+    if (!particlesAdded && canvas->sortingOrder > 0) {
+      AddScreenParticles();
+      particlesAdded = true;
+    }
     if (canvas->ScreenSize() != size) canvas->SetScreenSize(size);
     ui.AddCanvas(*canvas);
   }
-  AddScreenParticles();
+  if (!particlesAdded) AddScreenParticles();
   quads->FlushScreen(size, FontTexture(), stats);
 }
 

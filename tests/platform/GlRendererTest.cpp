@@ -473,6 +473,31 @@ TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   EXPECT_TRUE(IsSky(Pixel(kSize.x - 50, kSize.y - 50)));
 }
 
+TEST_F(GlRendererTest, DrawsScreenParticlesOverTheGameCanvasAndUnderHigherOverlays) {
+  AddCamera();
+  // A green panel on the game canvas over the left half, a red overlay canvas above it over
+  // the right half; a coin in the middle of each half.
+  AddWidget(AddCanvas(), {540.0f, 1920.0f}).AddComponent<Image>().color = kGreen;
+  GameObject& overlay = AddCanvas();
+  overlay.GetComponent<Canvas>()->sortingOrder = 10;
+  AddWidget(overlay, {540.0f, 1920.0f}, {1.0f, 1.0f}).AddComponent<Image>().color = kRed;
+  for (float x : {kSize.x * 0.25f, kSize.x * 0.75f}) {
+    GameObject& coin = scene().CreateObject("Coin");
+    coin.GetTransform().localPosition = glm::vec3(x, kSize.y * 0.5f, 0.0f);  // pixels
+    auto& system = coin.AddComponent<ParticleSystem>();
+    system.screenSpace = true;
+    system.simulationSpace = ParticleSimulationSpace::World;
+    system.startSpeed = 0.0f;
+    system.startSize = 40.0f;
+    system.startLifetime = 10.0f;
+    system.startColor = glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
+    system.Emit(1);
+  }
+  Render();
+  EXPECT_FALSE(IsGreen(Pixel(kSize.x / 4, kSize.y / 2))) << "the coin over the game canvas shows";
+  EXPECT_TRUE(IsRed(Pixel(kSize.x * 3 / 4, kSize.y / 2))) << "the overlay covers the coin under it";
+}
+
 TEST_F(GlRendererTest, WritesRequestedScreenshotsTheSizeOfTheFramebuffer) {
   test::TempDir dir;
   AddCamera();
