@@ -83,11 +83,9 @@ void Cap(MeshData& mesh, int segments, float y, float radius, float normalY) {
     Triangle(mesh, c, c + 1 + static_cast<uint32_t>(i), c + 2 + static_cast<uint32_t>(i));
 }
 
-}  // namespace
-
-MeshData GlMeshGeometry::Box() {
-  MeshData mesh;
-  // Faces, inset from every edge by the bevel.
+// The six faces of the unit box; with `bevelled`, each vertex also knows the way inwards
+// from its face's edges, so the shader can inset the face by the bevel.
+void BoxFaces(MeshData& mesh, bool bevelled) {
   const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
                                             glm::vec2(-1, 1)};
   for (int a = 0; a < 3; ++a) {
@@ -99,13 +97,21 @@ MeshData GlMeshGeometry::Box() {
         const glm::vec3 across = Axis(u, corners[k].x) + Axis(v, corners[k].y);
         vertex.position = 0.5f * (Axis(a, sign) + across);
         vertex.normal = Axis(a, sign);
-        vertex.bevel = -across;
+        if (bevelled) vertex.bevel = -across;
         vertex.uv = (corners[k] + 1.0f) * 0.5f;
         ids[k] = Add(mesh, vertex);
       }
       Quad(mesh, ids[0], ids[1], ids[2], ids[3]);
     }
   }
+}
+
+}  // namespace
+
+MeshData GlMeshGeometry::Box() {
+  MeshData mesh;
+  // Faces, inset from every edge by the bevel.
+  BoxFaces(mesh, true);
   // Chamfers along the twelve edges.
   for (int a = 0; a < 3; ++a) {
     for (int b = a + 1; b < 3; ++b) {
@@ -156,22 +162,7 @@ MeshData GlMeshGeometry::Box() {
 
 MeshData GlMeshGeometry::PlainBox() {
   MeshData mesh;
-  const std::array<glm::vec2, 4> corners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
-                                            glm::vec2(-1, 1)};
-  for (int a = 0; a < 3; ++a) {
-    for (float sign : {1.0f, -1.0f}) {
-      const int u = (a + 1) % 3, v = (a + 2) % 3;
-      std::array<uint32_t, 4> ids{};
-      for (size_t k = 0; k < 4; ++k) {
-        MeshVertex vertex;
-        vertex.position = 0.5f * (Axis(a, sign) + Axis(u, corners[k].x) + Axis(v, corners[k].y));
-        vertex.normal = Axis(a, sign);
-        vertex.uv = (corners[k] + 1.0f) * 0.5f;
-        ids[k] = Add(mesh, vertex);
-      }
-      Quad(mesh, ids[0], ids[1], ids[2], ids[3]);
-    }
-  }
+  BoxFaces(mesh, false);
   Orient(mesh);
   return mesh;
 }
