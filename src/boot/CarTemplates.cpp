@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "boot/MeshBuild.h"
 #include "boot/Tuning.h"
 #include "platform/BoxCollider.h"
 #include "platform/Engine.h"
@@ -18,17 +19,6 @@
 namespace bd {
 namespace {
 
-MeshRenderer& AddMesh(Scene& scene, GameObject& parent, const char* name, MeshKind kind, glm::vec3 position,
-                      glm::vec3 scale, glm::vec4 color) {
-  GameObject& object = scene.CreateObject(name, &parent);
-  object.GetTransform().localPosition = position;
-  object.GetTransform().localScale = scale;
-  auto& mesh = object.AddComponent<MeshRenderer>();
-  mesh.mesh = kind;
-  mesh.SetColor(color);
-  return mesh;
-}
-
 // Seats one wheel at a corner of the body; its visual is the wheel's first child.
 WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::vec3 position,
                         const CarBuild& build) {
@@ -38,8 +28,8 @@ WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::ve
   wheel.radius = build.wheelRadius;
   wheel.suspensionDistance = 0.2f;
   float diameter = build.wheelRadius * 2.0f;
-  AddMesh(scene, object, "Visual", MeshKind::Wheel, glm::vec3(0.0f), glm::vec3(0.3f, diameter, diameter),
-          glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+  AddMeshChild(scene, object, "Visual", MeshKind::Wheel, glm::vec3(0.0f), glm::vec3(0.3f, diameter, diameter),
+               glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
   return wheel;
 }
 
@@ -62,9 +52,9 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     car.AddComponent<Car>().carData = data;
 
     const glm::vec3 size = build.bodySize;
-    AddMesh(scene, car, "Body", MeshKind::Box, glm::vec3(0.0f, size.y * 0.5f, 0.0f), size, paint);
-    AddMesh(scene, car, "Cabin", MeshKind::Box, glm::vec3(0.0f, size.y * 1.25f, size.z * 0.08f),
-            glm::vec3(size.x * 0.8f, size.y * 0.8f, size.z * 0.45f), glass);
+    AddMeshChild(scene, car, "Body", MeshKind::Box, glm::vec3(0.0f, size.y * 0.5f, 0.0f), size, paint);
+    AddMeshChild(scene, car, "Cabin", MeshKind::Box, glm::vec3(0.0f, size.y * 1.25f, size.z * 0.08f),
+                 glm::vec3(size.x * 0.8f, size.y * 0.8f, size.z * 0.45f), glass);
 
     const float x = size.x * 0.5f;
     const float z = size.z * 0.34f;
@@ -91,8 +81,9 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     text.size = 0.6f;
     // A coin left of the amount, its face turned to the camera like the label. The label
     // looks at the camera, so the label's +X is the screen's left.
-    MeshRenderer& coin = AddMesh(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(0.9f, 0.0f, 0.0f),
-                                 glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
+    MeshRenderer& coin =
+        AddMeshChild(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(0.9f, 0.0f, 0.0f),
+                     glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
     coin.GetTransform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
     auto& earnings = car.AddComponent<CarEarnings>();
     earnings.earningsRenderingParent = &label;

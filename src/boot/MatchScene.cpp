@@ -8,6 +8,7 @@
 #include "boot/MainScene.h"
 #include "boot/MatchDriver.h"
 #include "boot/MatchReferee.h"
+#include "boot/MeshBuild.h"
 #include "boot/SelectionManager.h"
 #include "boot/UiBuild.h"
 #include "boot/VehicleTreadmill.h"
@@ -40,17 +41,6 @@ constexpr glm::vec4 kWinColor{1.0f, 0.80f, 0.18f, 1.0f};
 constexpr glm::vec4 kLossColor{0.90f, 0.25f, 0.22f, 1.0f};
 constexpr glm::vec4 kReadyColor{0.24f, 0.72f, 0.33f, 1.0f};
 
-MeshRenderer& AddMesh(Scene& scene, GameObject& parent, const char* name, MeshKind kind, glm::vec3 position,
-                      glm::vec3 scale, glm::vec4 color) {
-  GameObject& object = scene.CreateObject(name, &parent);
-  object.GetTransform().localPosition = position;
-  object.GetTransform().localScale = scale;
-  auto& mesh = object.AddComponent<MeshRenderer>();
-  mesh.mesh = kind;
-  mesh.SetColor(color);
-  return mesh;
-}
-
 // A toy vehicle facing its local +Z: a painted body, a pale cabin and four wheels, one box
 // collider on a body that slides on the deck.
 VehicleTreadmill& BuildVehicle(Scene& scene, const std::string& name, bool teamA, glm::vec3 position,
@@ -70,15 +60,15 @@ VehicleTreadmill& BuildVehicle(Scene& scene, const std::string& name, bool teamA
   auto& car = vehicle.AddComponent<VehicleTreadmill>();
   car.myRB = &body;
   car.isTeamA = teamA;
-  car.vehicleBody = &AddMesh(scene, vehicle, "Body", MeshKind::Box, {0.0f, 0.42f, 0.0f}, {1.0f, 0.44f, 1.6f},
-                             glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
-  AddMesh(scene, vehicle, "Cabin", MeshKind::Box, {0.0f, 0.8f, -0.12f}, {0.8f, 0.36f, 0.8f},
-          glm::vec4(0.92f, 0.95f, 1.0f, 1.0f));
+  car.vehicleBody = &AddMeshChild(scene, vehicle, "Body", MeshKind::Box, {0.0f, 0.42f, 0.0f},
+                                  {1.0f, 0.44f, 1.6f}, glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+  AddMeshChild(scene, vehicle, "Cabin", MeshKind::Box, {0.0f, 0.8f, -0.12f}, {0.8f, 0.36f, 0.8f},
+               glm::vec4(0.92f, 0.95f, 1.0f, 1.0f));
   const std::array<glm::vec3, 4> wheels = {glm::vec3(-0.5f, 0.22f, 0.5f), glm::vec3(0.5f, 0.22f, 0.5f),
                                            glm::vec3(-0.5f, 0.22f, -0.5f), glm::vec3(0.5f, 0.22f, -0.5f)};
   for (const glm::vec3& at : wheels)
-    AddMesh(scene, vehicle, "Wheel", MeshKind::Wheel, at, {0.9f, 0.44f, 0.44f},
-            glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+    AddMeshChild(scene, vehicle, "Wheel", MeshKind::Wheel, at, {0.9f, 0.44f, 0.44f},
+                 glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
   vehicle.AddComponent<MatchDriver>().vehicle = &car;
   return car;
 }
@@ -89,20 +79,20 @@ MeshRenderer& BuildDeck(Scene& scene) {
   deck.GetTransform().localPosition = glm::vec3(0.0f, -kDeckThickness * 0.5f, 0.0f);
   auto& slab = deck.AddComponent<BoxCollider>();
   slab.size = glm::vec3(kDeckHalfSize.x * 2.0f, kDeckThickness, kDeckHalfSize.y * 2.0f);
-  AddMesh(scene, deck, "Slab", MeshKind::Box, glm::vec3(0.0f), slab.size, kTrimColor);
+  AddMeshChild(scene, deck, "Slab", MeshKind::Box, glm::vec3(0.0f), slab.size, kTrimColor);
   MeshRenderer& belt =
-      AddMesh(scene, deck, "Belt", MeshKind::Plane, {0.0f, kDeckThickness * 0.5f + 0.01f, 0.0f},
-              {kDeckHalfSize.x * 2.0f - 0.5f, 1.0f, kDeckHalfSize.y * 2.0f - 0.3f},
-              glm::vec4(0.42f, 0.44f, 0.50f, 1.0f));
+      AddMeshChild(scene, deck, "Belt", MeshKind::Plane, {0.0f, kDeckThickness * 0.5f + 0.01f, 0.0f},
+                   {kDeckHalfSize.x * 2.0f - 0.5f, 1.0f, kDeckHalfSize.y * 2.0f - 0.3f},
+                   glm::vec4(0.42f, 0.44f, 0.50f, 1.0f));
   belt.GetMaterial().texture = "belt_stripes";
   belt.GetMaterial().textureScale = glm::vec2(1.0f, 3.0f);
   for (float x : {-3.0f, 3.0f})
     for (float z : {-3.5f, 3.5f})
-      AddMesh(scene, deck, "Pillar", MeshKind::Cylinder, {x, -9.0f, z}, {0.8f, 18.0f, 0.8f},
-              glm::vec4(0.55f, 0.58f, 0.66f, 1.0f));
+      AddMeshChild(scene, deck, "Pillar", MeshKind::Cylinder, {x, -9.0f, z}, {0.8f, 18.0f, 0.8f},
+                   glm::vec4(0.55f, 0.58f, 0.66f, 1.0f));
   GameObject& ground = scene.CreateObject("Ground");
-  AddMesh(scene, ground, "Floor", MeshKind::Plane, {0.0f, -18.0f, 0.0f}, {140.0f, 1.0f, 140.0f},
-          glm::vec4(0.36f, 0.62f, 0.42f, 1.0f));
+  AddMeshChild(scene, ground, "Floor", MeshKind::Plane, {0.0f, -18.0f, 0.0f}, {140.0f, 1.0f, 140.0f},
+               glm::vec4(0.36f, 0.62f, 0.42f, 1.0f));
   return belt;
 }
 
@@ -113,14 +103,14 @@ void BuildFlipper(Scene& scene) {
   hinge.GetTransform().localPosition = glm::vec3(-kDeckHalfSize.x + 0.35f, 0.0f, -kDeckHalfSize.y + 0.35f);
   auto& body = hinge.AddComponent<Rigidbody>();
   body.isKinematic = true;
-  AddMesh(scene, hinge, "Post", MeshKind::Cylinder, {0.0f, 0.55f, 0.0f}, {0.75f, 1.1f, 0.75f},
-          glm::vec4(0.25f, 0.25f, 0.30f, 1.0f));
+  AddMeshChild(scene, hinge, "Post", MeshKind::Cylinder, {0.0f, 0.55f, 0.0f}, {0.75f, 1.1f, 0.75f},
+               glm::vec4(0.25f, 0.25f, 0.30f, 1.0f));
   GameObject& paddle = scene.CreateObject("Paddle", &hinge);
   paddle.GetTransform().localPosition = glm::vec3(0.0f, 0.45f, 1.9f);
   auto& blade = paddle.AddComponent<BoxCollider>();
   blade.size = glm::vec3(0.45f, 0.9f, 3.4f);
-  AddMesh(scene, paddle, "Blade", MeshKind::Box, glm::vec3(0.0f), blade.size,
-          glm::vec4(1.0f, 0.85f, 0.2f, 1.0f));
+  AddMeshChild(scene, paddle, "Blade", MeshKind::Box, glm::vec3(0.0f), blade.size,
+               glm::vec4(1.0f, 0.85f, 0.2f, 1.0f));
   auto& flipper = hinge.AddComponent<InteractiveObject>();
   flipper.interactionType = InteractionType::flipper;
   flipper.aV3 = glm::vec3(0.0f, 75.0f, 0.0f);  // swings the paddle's tip in towards +X

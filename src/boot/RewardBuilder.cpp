@@ -1,5 +1,7 @@
 #include "boot/RewardBuilder.h"
 
+#include "boot/MeshBuild.h"
+
 #include <cassert>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "actions/PowerupManager.h"
 #include "actions/PowerupTimer.h"
 #include "actions/TheNuke.h"
+#include "boot/MeshBuild.h"
 #include "boot/UiBuild.h"
 #include "core/GameEventListener.h"
 #include "platform/Button.h"
@@ -52,13 +55,7 @@ constexpr int kPowerupSeconds = 60;
 
 void AddLook(Scene& scene, GameObject& parent, const char* name, MeshKind mesh, glm::vec3 position,
              glm::vec3 scale, glm::vec4 color, glm::vec3 euler = glm::vec3(0.0f)) {
-  GameObject& part = scene.CreateObject(name, &parent);
-  part.GetTransform().localPosition = position;
-  part.GetTransform().localScale = scale;
-  part.GetTransform().SetLocalEulerAngles(euler);
-  auto& look = part.AddComponent<MeshRenderer>();
-  look.mesh = mesh;
-  look.SetColor(color);
+  AddMeshChild(scene, parent, name, mesh, position, scale, color).GetTransform().SetLocalEulerAngles(euler);
 }
 
 // A round black bomb with a fuse and its spark, about one unit across.
