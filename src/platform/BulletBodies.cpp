@@ -406,18 +406,32 @@ void BulletWorld::Rebuild(BulletBody& body) {
     }
     body.stamps.push_back(stamp);
   }
-  body.com = totalVolume > 0.0f ? weighted / totalVolume : glm::vec3(0.0f);
+  // One solid puts the centre of mass exactly at its centre.
+  body.com = body.solids.size() == 1 ? ToGlm(body.solids.front()->local.pose.getOrigin())
+             : totalVolume > 0.0f    ? weighted / totalVolume
+                                     : glm::vec3(0.0f);
   const btVector3 com = ToBt(body.com);
   for (BulletCollider* record : body.attached) record->local.pose.getOrigin() -= com;
 
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.solids.size()));
-  for (size_t i = 0; i < body.solids.size(); ++i) {
-    body.solids[i]->childIndex = static_cast<int>(i);
-    compound->addChildShape(body.solids[i]->local.pose, body.solids[i]->shape.get());
+  // A lone unrotated solid is the body's shape itself: Bullet then pairs it with the belts
+  // and other cars directly, without a compound's per-pair child bookkeeping.
+  std::unique_ptr<btCompoundShape> compound;
+  btCollisionShape* shape = nullptr;
+  if (body.solids.size() == 1 && body.solids.front()->local.pose.getBasis() == btMatrix3x3::getIdentity()) {
+    body.solids.front()->childIndex = 0;
+    shape = body.solids.front()->shape.get();
+  } else {
+    // A handful of children: a linear walk over them beats a tree of their boxes.
+    compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
+    for (size_t i = 0; i < body.solids.size(); ++i) {
+      body.solids[i]->childIndex = static_cast<int>(i);
+      compound->addChildShape(body.solids[i]->local.pose, body.solids[i]->shape.get());
+    }
+    shape = compound.get();
   }
   btTransform pose = BodyTransformFromObject(body);
   if (!body.body) {
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound.get());
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
     info.m_friction = kSurfaceFriction;
     body.body = std::make_unique<btRigidBody>(info);
     body.body->setUserPointer(&body);
@@ -426,7 +440,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
     body.body->setLinearVelocity(ToBt(rb.storedVelocityInternal));
     body.body->setAngularVelocity(ToBt(rb.storedAngularVelocityInternal));
   } else {
-    body.body->setCollisionShape(compound.get());
+    body.body->setCollisionShape(shape);
   }
   body.compound = std::move(compound);
   body.body->setUserIndex2(body.solids.size() == 1 ? static_cast<int>(body.solids.front()->slot) : -1);
@@ -467,7 +481,7 @@ void BulletWorld::ApplySettings(BulletBody& body, bool force) {
     } else {
       b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
       btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
-      if (!body.solids.empty()) body.compound->calculateLocalInertia(mass, inertia);
+      if (!body.solids.empty()) b.getCollisionShape()->calculateLocalInertia(mass, inertia);
       b.setMassProps(mass, inertia);
     }
     b.updateInertiaTensor();
