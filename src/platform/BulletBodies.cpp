@@ -35,8 +35,8 @@ BulletBody* FindOwner(const GameObject& object) {
 
 // Builds the geometry of `shape` placed by `m` (collider-object local → owner frame, scale
 // included) with `rotation` (collider object → owner frame), and the matching Bullet shape.
-void BuildGeom(BulletCollider& record, const ColliderShapeInternal& shape, const glm::mat4& m,
-               const glm::quat& rotation) {
+void BuildGeom(ShapeCache& shapes, BulletCollider& record, const ColliderShapeInternal& shape,
+               const glm::mat4& m, const glm::quat& rotation) {
   glm::vec3 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
   glm::vec3 origin(m * glm::vec4(shape.center, 1.0f));
   float largest = std::max({scale.x, scale.y, scale.z});
@@ -47,15 +47,13 @@ void BuildGeom(BulletCollider& record, const ColliderShapeInternal& shape, const
     case Kind::Box: {
       glm::vec3 half = glm::max(glm::abs(shape.size) * 0.5f * scale, glm::vec3(kMinSize));
       g.halfExtents = ToBt(half);
-      auto box = std::make_unique<btBoxShape>(g.halfExtents);
-      box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
-      record.shape = std::move(box);
+      record.shape = shapes.Box(g.halfExtents, std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       break;
     }
     case Kind::Sphere:
     case Kind::Wheel:
       g.radius = std::max(std::abs(shape.radius) * largest, kMinSize);
-      record.shape = std::make_unique<btSphereShape>(g.radius);
+      record.shape = shapes.Sphere(g.radius);
       break;
     case Kind::Capsule: {
       g.axis = static_cast<int>(shape.axis);
@@ -63,14 +61,7 @@ void BuildGeom(BulletCollider& record, const ColliderShapeInternal& shape, const
       float across = std::max(scale[(g.axis + 1) % 3], scale[(g.axis + 2) % 3]);
       g.radius = std::max(std::abs(shape.radius) * across, kMinSize);
       g.halfHeight = std::max(0.0f, std::abs(shape.height) * along * 0.5f - g.radius);
-      btScalar height = 2 * g.halfHeight;
-      if (g.axis == 0) {
-        record.shape = std::make_unique<btCapsuleShapeX>(g.radius, height);
-      } else if (g.axis == 1) {
-        record.shape = std::make_unique<btCapsuleShape>(g.radius, height);
-      } else {
-        record.shape = std::make_unique<btCapsuleShapeZ>(g.radius, height);
-      }
+      record.shape = shapes.Capsule(g.axis, g.radius, 2 * g.halfHeight);
       break;
     }
   }
@@ -115,7 +106,8 @@ void AddObject(BulletWorld& owner, BulletCollider& record) {
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (record.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   object.setCollisionFlags(flags);
-  object.setCollisionShape(record.shape.get());
+  // Bullet takes shapes as mutable but never changes the ones we hand it.
+  object.setCollisionShape(const_cast<btConvexShape*>(record.shape.get()));
   object.setFriction(kSurfaceFriction);
   object.setUserPointer(&record);
   object.setUserIndex(kColliderObject);
@@ -129,6 +121,39 @@ void AddObject(BulletWorld& owner, BulletCollider& record) {
 }
 
 }  // namespace
+
+template <class Make>
+std::shared_ptr<const btConvexShape> ShapeCache::Find(const Key& key, Make&& make) {
+  std::weak_ptr<const btConvexShape>& slot = shapes[key];
+  if (auto shared = slot.lock()) return shared;
+  std::shared_ptr<const btConvexShape> made = make();
+  slot = made;
+  if (shapes.size() > sweepAt) {
+    std::erase_if(shapes, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<size_t>(64, shapes.size() * 2);
+  }
+  return made;
+}
+
+std::shared_ptr<const btConvexShape> ShapeCache::Box(const btVector3& halfExtents, btScalar margin) {
+  return Find({0, 0, halfExtents.x(), halfExtents.y(), halfExtents.z(), margin}, [&] {
+    auto box = std::make_shared<btBoxShape>(halfExtents);
+    box->setMargin(margin);
+    return box;
+  });
+}
+
+std::shared_ptr<const btConvexShape> ShapeCache::Sphere(btScalar radius) {
+  return Find({1, 0, radius}, [&] { return std::make_shared<btSphereShape>(radius); });
+}
+
+std::shared_ptr<const btConvexShape> ShapeCache::Capsule(int axis, btScalar radius, btScalar height) {
+  return Find({2, axis, radius, height}, [&]() -> std::shared_ptr<const btConvexShape> {
+    if (axis == 0) return std::make_shared<btCapsuleShapeX>(radius, height);
+    if (axis == 1) return std::make_shared<btCapsuleShape>(radius, height);
+    return std::make_shared<btCapsuleShapeZ>(radius, height);
+  });
+}
 
 BulletWorld::BulletWorld() {
   world.setGravity(ToBt(gravity));
@@ -300,7 +325,7 @@ void BulletWorld::PlaceStatic(BulletCollider& record) {
   record.lastShape = shape;
   record.isTrigger = trigger;
   record.lastTrigger = collider.isTrigger;
-  BuildGeom(record, shape, m, t.Rotation());
+  BuildGeom(shapes, record, shape, m, t.Rotation());
   if (!record.object) record.object = std::make_unique<btCollisionObject>();
   record.object->setWorldTransform(record.local.pose);
   AddObject(*this, record);
@@ -373,7 +398,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
       chain = t->LocalMatrix() * chain;
       rotation = t->localRotation * rotation;
     }
-    BuildGeom(*record, shape, scaleMatrix * chain, rotation);
+    BuildGeom(shapes, *record, shape, scaleMatrix * chain, rotation);
     StampChain(*record, &bodyTransform);
     // The collider's own object is left out: a wheel's pose checks its scale as it stands.
     record->unscaledMount =
@@ -419,13 +444,13 @@ void BulletWorld::Rebuild(BulletBody& body) {
   btCollisionShape* shape = nullptr;
   if (body.solids.size() == 1 && body.solids.front()->local.pose.getBasis() == btMatrix3x3::getIdentity()) {
     body.solids.front()->childIndex = 0;
-    shape = body.solids.front()->shape.get();
+    shape = const_cast<btConvexShape*>(body.solids.front()->shape.get());
   } else {
     // A handful of children: a linear walk over them beats a tree of their boxes.
     compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
     for (size_t i = 0; i < body.solids.size(); ++i) {
       body.solids[i]->childIndex = static_cast<int>(i);
-      compound->addChildShape(body.solids[i]->local.pose, body.solids[i]->shape.get());
+      compound->addChildShape(body.solids[i]->local.pose, const_cast<btConvexShape*>(body.solids[i]->shape.get()));
     }
     shape = compound.get();
   }

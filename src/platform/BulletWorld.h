@@ -7,6 +7,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -92,6 +93,28 @@ struct TriggerTouch {
   Ref<Rigidbody> otherBody;
 };
 
+/// Bullet shapes by kind and dimensions, handed out shared: the thousands of cars of a few
+/// models then use a handful of shapes, which stay in cache while every pair is tested.
+class ShapeCache {
+ public:
+  /// A box of these half extents and margin.
+  std::shared_ptr<const btConvexShape> Box(const btVector3& halfExtents, btScalar margin);
+  std::shared_ptr<const btConvexShape> Sphere(btScalar radius);
+  /// A capsule along local axis `axis` (0 X, 1 Y, 2 Z).
+  std::shared_ptr<const btConvexShape> Capsule(int axis, btScalar radius, btScalar height);
+
+ private:
+  struct Key {
+    int kind = 0, axis = 0;
+    btScalar a = 0, b = 0, c = 0, d = 0;
+    auto operator<=>(const Key&) const = default;
+  };
+  template <class Make>
+  std::shared_ptr<const btConvexShape> Find(const Key& key, Make&& make);
+  std::map<Key, std::weak_ptr<const btConvexShape>> shapes;
+  size_t sweepAt = 64;  // sweep out shapes nobody uses once the map grows past this
+};
+
 /// The world's record of one registered collider. Fields that trigger tests, contacts and
 /// wheel rays read every step come first.
 struct BulletCollider {
@@ -106,7 +129,7 @@ struct BulletCollider {
   bool attachmentDirty = true;  // the owning body must be found again
   int childIndex = -1;          // in the body's compound
   ShapeGeom local;
-  std::unique_ptr<btConvexShape> shape;
+  std::shared_ptr<const btConvexShape> shape;  // shared with every collider of the same dimensions
   Ref<Collider> handle;
   std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
   // Change detection.
@@ -235,6 +258,7 @@ struct BulletWorld {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  ShapeCache shapes;
 
   std::vector<std::unique_ptr<BulletBody>> bodies;
   std::vector<std::unique_ptr<BulletCollider>> colliders;

@@ -233,6 +233,25 @@ TEST(Rigidbody, TakesInShapeChangesAtTheNextStep) {
   EXPECT_NEAR(car.GetTransform().Position().z, 10.0f, 1e-4f) << "the body's own place is kept";
 }
 
+TEST(Rigidbody, ResizingOneOfTwoAlikeBoxesLeavesTheOtherAsItWas) {
+  // Alike colliders share their physics shape; a resized one must get its own.
+  PhysicsScene s;
+  s.Floor();
+  GameObject& a = s.Object("A", {0, 0.6f, 0});
+  BoxCollider& boxA = s.Box(a);
+  s.Body(a);
+  GameObject& b = s.Object("B", {5, 0.6f, 0});
+  s.Box(b);
+  s.Body(b);
+  s.Steps(50);
+  EXPECT_NEAR(a.GetTransform().Position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(b.GetTransform().Position().y, 0.5f, 0.05f);
+  boxA.size = glm::vec3(2.0f);
+  s.Steps(100);
+  EXPECT_NEAR(a.GetTransform().Position().y, 1.0f, 0.05f) << "rests on its new size";
+  EXPECT_NEAR(b.GetTransform().Position().y, 0.5f, 0.05f) << "keeps its own";
+}
+
 TEST(PhysicsWorld, ReportsTheChildColliderHitByRayAndOverlap) {
   PhysicsScene s;
   GameObject& car = s.Object("Car", {0, 0, 10});
