@@ -14,12 +14,20 @@ inline void Prefetch(const void* p) {
   __builtin_prefetch(static_cast<const char*>(p) + 64);
 }
 
+// Asks for every cache line of the `size` bytes at `p`.
+inline void PrefetchBlock(const void* p, size_t size) {
+  if (p == nullptr) return;
+  const char* bytes = static_cast<const char*>(p);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 // The change check and the wheels of a body read its record, its component, transform and
-// Bullet body, and then each collider (and its object's transform) through the record: a
-// chain of reads that would each wait on memory with thousands of cars. They are asked for
-// a few bodies ahead, the record first, what it points at once it has arrived.
+// Bullet body, its vehicle and the vehicle's wheels, and then each collider (and its
+// object's transform) through the record: a chain of reads that would each wait on memory
+// with thousands of cars. They are asked for a few bodies ahead, the record first, what it
+// points at once it has arrived, and what that points at after.
 constexpr size_t kRecordsAhead = 8;
-constexpr size_t kTargetsAhead = 4;
+constexpr size_t kTargetsAhead = 5;
 constexpr size_t kCollidersAhead = 2;
 
 void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
@@ -32,7 +40,8 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     const BulletBody& body = *bodies[i + kTargetsAhead];
     Prefetch(body.rigidbody);
     Prefetch(body.transform);
-    Prefetch(body.body.get());
+    PrefetchBlock(body.body.get(), sizeof(btRigidBody));
+    Prefetch(body.vehicle.get());
     Prefetch(body.stamps.data());
     Prefetch(body.wheelColliders.data());
   }
@@ -42,6 +51,9 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
       Prefetch(stamp.collider);
       if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
     }
+    if (body.vehicle && body.vehicle->getNumWheels() > 0)
+      PrefetchBlock(&body.vehicle->getWheelInfo(0),
+                    sizeof(btWheelInfo) * static_cast<size_t>(body.vehicle->getNumWheels()));
   }
 }
 
