@@ -33,6 +33,7 @@ void SimpleCarController::Awake() {
   // Once per car object: a car taken from the pool again keeps its place in the noise.
   Engine& engine = GetEngine();
   engine.GetTime().SetTargetFrameRate(60);
+  clock = &engine.GetTime();
   perlinFrequency = engine.GetRandom().Range(minMaxPerlinFrequency.x, minMaxPerlinFrequency.y);
   perlinOffset = engine.GetRandom().Range(minMaxPerlinOffset.x, minMaxPerlinOffset.y);
   rig = GetGameObject().GetComponent<Rigidbody>();
@@ -66,7 +67,7 @@ bool SimpleCarController::IsUpright(const glm::quat& rotation) {
 }
 
 float SimpleCarController::SteerValue() const {
-  const double t = GetEngine().GetTime().Now();
+  const double t = (clock != nullptr ? *clock : GetEngine().GetTime()).Now();
   const auto x = static_cast<float>(perlinOffset + t * perlinFrequency);
   return maxSteeringAngle * (PerlinNoise::Sample(x, 0.0f) - 0.5f);
 }

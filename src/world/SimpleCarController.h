@@ -10,6 +10,8 @@
 
 namespace bd {
 
+class Time;
+
 class Collision;
 class Rigidbody;
 class WheelCollider;
@@ -79,6 +81,10 @@ class SimpleCarController : public Component {
   void SteerByVelocity(float steer);
   /// Sideways force, turning torque and wheel steer angles; `rotation` is the car's world rotation.
   void SteerBasic(float steer, const glm::quat& rotation);
+
+  // The engine's clock, kept from Awake: reaching it through the object and its scene every
+  // step would read one more cache line per car.
+  const Time* clock = nullptr;
 };
 
 }  // namespace bd
