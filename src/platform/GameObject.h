@@ -104,9 +104,7 @@ class GameObject : public Object {
   void AddComponentInternal(std::unique_ptr<Component> component);
 
   Scene* scene;  // owner; outlives the object
-  // Its position, rotation, scale, parent and first child fill one cache line: per-step
-  // passes over the cars' wheels read nothing else of the object.
-  alignas(64) Transform transform{*this};
+  Transform transform{*this};
   std::vector<std::unique_ptr<Component>> components;
   bool activeSelf = true;
   bool destroyed = false;

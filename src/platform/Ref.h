@@ -13,11 +13,7 @@ namespace bd {
 /// word of a small flat table rather than a separate allocation beside each object, which
 /// matters when thousands of cars check their wheels every step. Objects are made and
 /// destroyed on the main thread only.
-///
-/// Every object starts on a cache line of its own: a component's fields, or a transform's
-/// values, then sit on as few lines as their size allows, which per-step passes over
-/// thousands of cars feel.
-class alignas(64) Object {
+class Object {
  public:
   Object();
   Object(const Object&) = delete;
