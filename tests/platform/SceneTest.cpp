@@ -416,6 +416,7 @@ TEST(Ref, ReadsEmptyWhenDefaultNullOrTargetGone) {
   t.scene().Destroy(doomed);
   EXPECT_FALSE(ref);
   EXPECT_EQ(ref.Get(), nullptr);
+  Ref<GameObject> takenAfterDestroy = doomed;  // still in memory until the frame ends
   t.Step();
   // The memory may now be reused by new objects; a stale handle must not see them.
   for (int i = 0; i < 8; ++i) t.scene().CreateObject("New");
@@ -429,6 +430,7 @@ TEST(Ref, ReadsEmptyWhenDefaultNullOrTargetGone) {
       {"null", Ref<GameObject>(nullptr)},
       {"null pointer", Ref<GameObject>(static_cast<GameObject*>(nullptr))},
       {"freed target", ref},
+      {"taken from a destroyed target", takenAfterDestroy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
