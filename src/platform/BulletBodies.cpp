@@ -47,7 +47,8 @@ void BuildGeom(ShapeCache& shapes, BulletCollider& record, const ColliderShapeIn
     case Kind::Box: {
       glm::vec3 half = glm::max(glm::abs(shape.size) * 0.5f * scale, glm::vec3(kMinSize));
       g.halfExtents = ToBt(half);
-      record.shape = shapes.Box(g.halfExtents, std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
+      record.shape =
+          shapes.Box(g.halfExtents, std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       break;
     }
     case Kind::Sphere:
@@ -450,7 +451,8 @@ void BulletWorld::Rebuild(BulletBody& body) {
     compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
     for (size_t i = 0; i < body.solids.size(); ++i) {
       body.solids[i]->childIndex = static_cast<int>(i);
-      compound->addChildShape(body.solids[i]->local.pose, const_cast<btConvexShape*>(body.solids[i]->shape.get()));
+      compound->addChildShape(body.solids[i]->local.pose,
+                              const_cast<btConvexShape*>(body.solids[i]->shape.get()));
     }
     shape = compound.get();
   }

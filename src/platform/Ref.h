@@ -64,7 +64,9 @@ class Ref {
   requires std::convertible_to<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
 
   /// The target, or null when it is gone.
-  T* Get() const { return target != nullptr && Object::HandleLiveInternal(slot, generation) ? target : nullptr; }
+  T* Get() const {
+    return target != nullptr && Object::HandleLiveInternal(slot, generation) ? target : nullptr;
+  }
   T* operator->() const {
     T* p = Get();
     assert(p != nullptr && "Ref: dereferencing an empty or destroyed handle");
