@@ -22,14 +22,8 @@ class InteractiveObjectTest : public ::testing::Test {
     const float yaw = flipper->GetTransform().LocalEulerAngles().y;
     return yaw > 180.0f ? yaw - 360.0f : yaw;
   }
-  void Press(glm::vec2 at = {100.0f, 100.0f}) {
-    t->GetInput().FeedPointerDown(at);
-    t.Step();
-  }
-  void Release(glm::vec2 at = {100.0f, 100.0f}) {
-    t->GetInput().FeedPointerUp(at);
-    t.Step();
-  }
+  void Press(glm::vec2 at = {100.0f, 100.0f}) { t.Press(at); }
+  void Release(glm::vec2 at = {100.0f, 100.0f}) { t.Release(at); }
 
   test::TestEngine t;
   InteractiveObject* flipper = nullptr;

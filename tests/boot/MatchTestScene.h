@@ -64,19 +64,7 @@ class MatchTestScene {
     return glm::vec2(MainCamera().WorldToScreenPoint(object.GetTransform().Position()));
   }
 
-  void Press(glm::vec2 at) {
-    t->GetInput().FeedPointerDown(at);
-    t.Step();
-  }
-  void Release(glm::vec2 at) {
-    t->GetInput().FeedPointerUp(at);
-    t.Step();
-  }
-  void Tap(glm::vec2 at) {
-    Press(at);
-    Release(at);
-  }
-  void TapObject(const GameObject& object) { Tap(ScreenOf(object)); }
+  void TapObject(const GameObject& object) { t.Tap(ScreenOf(object)); }
 
   TestEngine t;
   MatchSetup setup;

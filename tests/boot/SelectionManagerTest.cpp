@@ -17,9 +17,9 @@ SelectionManager& Selection(MatchTestScene& match) {
 TEST(SelectionManager, ATapOnAVehicleSelectsItOnReleaseAndOnlyOnce) {
   MatchTestScene match;
   GameObject& vehicle = match.Vehicle(1).GetGameObject();
-  match.Press(match.ScreenOf(vehicle));
+  match.t.Press(match.ScreenOf(vehicle));
   EXPECT_EQ(match.Manager().selectedVehicle.Get(), nullptr);  // not on the press
-  match.Release(match.ScreenOf(vehicle));
+  match.t.Release(match.ScreenOf(vehicle));
   EXPECT_EQ(match.Manager().selectedVehicle.Get(), &vehicle);
   ASSERT_NE(OutlineHighlight::Find(vehicle), nullptr);
   EXPECT_FALSE(Selection(match).IsEnabled());
@@ -44,7 +44,7 @@ TEST(SelectionManager, ATapOnNothingOrOnAnUntaggedObjectSelectsNothingAndKeepsSe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    match.Tap(c.at);
+    match.t.Tap(c.at);
     EXPECT_EQ(match.Manager().selectedVehicle.Get(), nullptr);
     EXPECT_TRUE(Selection(match).IsEnabled());
     EXPECT_TRUE(match.Shown("Instructions"));

@@ -78,12 +78,7 @@ struct KitScene {
   static glm::vec2 Centre(const Button& button) {
     return button.GetGameObject().GetComponent<RectTransform>()->GetDrawnRect().Center();  // canvas scale 1
   }
-  void Tap(glm::vec2 screen) {
-    engine->GetInput().FeedPointerDown(screen);
-    engine.Step();
-    engine->GetInput().FeedPointerUp(screen);
-    engine.Step();
-  }
+  void Tap(glm::vec2 screen) { engine.Tap(screen); }
   void Ask() {
     kit->ShowRewardedVideo([this](bool success) { answers.push_back(success); });
   }

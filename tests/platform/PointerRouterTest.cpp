@@ -57,23 +57,6 @@ class UiWorld {
     return object;
   }
 
-  void Press(glm::vec2 at) {
-    t->GetInput().FeedPointerDown(at);
-    t.Step();
-  }
-  void MoveTo(glm::vec2 at) {
-    t->GetInput().FeedPointerMove(at);
-    t.Step();
-  }
-  void Release(glm::vec2 at) {
-    t->GetInput().FeedPointerUp(at);
-    t.Step();
-  }
-  void Tap(glm::vec2 at) {
-    Press(at);
-    Release(at);
-  }
-
   test::TestEngine t;
   PointerRouter& router;
   Canvas* canvas = nullptr;
@@ -86,14 +69,14 @@ TEST_F(PointerRouterTest, ShowsTheButtonPressedWhileHeldAndClicksOnReleaseOverIt
   MakeButton(ok, "Ok");
   EXPECT_EQ(&PointerRouter::Install(t.engine()), &router) << "one router per engine";
 
-  Press(kOnWidget);
+  t.Press(kOnWidget);
   EXPECT_EQ(ok.button->State(), ButtonState::Pressed);
   EXPECT_EQ(router.PressedButton(), ok.button);
   EXPECT_TRUE(router.IsOverUi());
   t.Step(3);  // holding does nothing more
   EXPECT_EQ(ok.clicks, 0);
 
-  Release({635.0f, 1005.0f});  // anywhere on the button
+  t.Release({635.0f, 1005.0f});  // anywhere on the button
   EXPECT_EQ(ok.clicks, 1);
   EXPECT_EQ(ok.button->State(), ButtonState::Normal);
   EXPECT_EQ(router.PressedButton(), nullptr);
@@ -105,7 +88,7 @@ TEST_F(PointerRouterTest, ShowsTheButtonPressedWhileHeldAndClicksOnReleaseOverIt
   t->GetInput().FeedPointerUp(kOnWidget);
   t.Step();
   EXPECT_EQ(ok.clicks, 2);
-  Tap(kOffWidget);
+  t.Tap(kOffWidget);
   EXPECT_FALSE(router.IsOverUi());
   EXPECT_EQ(ok.clicks, 2);
 }
@@ -113,19 +96,19 @@ TEST_F(PointerRouterTest, ShowsTheButtonPressedWhileHeldAndClicksOnReleaseOverIt
 TEST_F(PointerRouterTest, CancelsTheClickWhenThePointerDragsOff) {
   ClickCounter ok;
   MakeButton(ok, "Ok");
-  Press(kOnWidget);
-  MoveTo(kOffWidget);
+  t.Press(kOnWidget);
+  t.MoveTo(kOffWidget);
   EXPECT_EQ(ok.button->State(), ButtonState::Normal);
   EXPECT_EQ(router.PressedButton(), nullptr);
-  MoveTo(kOnWidget);  // coming back does not revive the press
-  Release(kOnWidget);
+  t.MoveTo(kOnWidget);  // coming back does not revive the press
+  t.Release(kOnWidget);
   EXPECT_EQ(ok.clicks, 0);
 
   // Nor does a release over a different button click either of them.
   ClickCounter other;
   MakeButton(other, "Other").GetComponent<RectTransform>()->anchoredPosition = glm::vec2(0.0f, -660.0f);
-  Press(kOnWidget);
-  Release(kOffWidget);
+  t.Press(kOnWidget);
+  t.Release(kOffWidget);
   EXPECT_EQ(ok.clicks, 0);
   EXPECT_EQ(other.clicks, 0);
 }
@@ -183,7 +166,7 @@ TEST(PointerRouter, GivesThePressToTheTopMostWidgetThatCatchesTouches) {
     ClickCounter above;
     ui.MakeButton(below, "Below");
     c.change(ui, ui.MakeButton(above, "Above"));
-    ui.Tap(kOnWidget);
+    ui.t.Tap(kOnWidget);
     EXPECT_EQ(above.clicks, c.aboveClicks);
     EXPECT_EQ(below.clicks, c.belowClicks);
     EXPECT_TRUE(ui.router.IsOverUi());
@@ -200,13 +183,13 @@ TEST_F(PointerRouterTest, WalksCanvasesFromTheHighestSortingOrder) {
   MakeButton(onOverlay, "OverlayButton", &overlay.GetGameObject());
   MakeButton(onHud, "HudButton", &hud.GetGameObject());
 
-  Tap(kOnWidget);
+  t.Tap(kOnWidget);
   EXPECT_EQ(onOverlay.clicks, 1) << "the highest order is on top";
   overlay.sortingOrder = -1;
-  Tap(kOnWidget);
+  t.Tap(kOnWidget);
   EXPECT_EQ(onHud.clicks, 1) << "at equal order the canvas made later is on top";
   hud.sortingOrder = -2;
-  Tap(kOnWidget);
+  t.Tap(kOnWidget);
   EXPECT_EQ(onMain.clicks, 1);
   EXPECT_EQ(onOverlay.clicks + onHud.clicks, 2);
 }
@@ -215,9 +198,9 @@ TEST_F(PointerRouterTest, ConvertsScreenPixelsToCanvasUnits) {
   ClickCounter ok;
   MakeButton(ok, "Ok");                     // canvas 440..640 x 910..1010
   canvas->SetScreenSize({540.0f, 960.0f});  // half size: screen 220..320 x 455..505
-  Tap({230.0f, 500.0f});
+  t.Tap({230.0f, 500.0f});
   EXPECT_EQ(ok.clicks, 1);
-  Tap(kOnWidget);  // canvas (1080, 1920): off the button now
+  t.Tap(kOnWidget);  // canvas (1080, 1920): off the button now
   EXPECT_EQ(ok.clicks, 1);
 }
 
@@ -254,7 +237,7 @@ TEST_F(PointerRouterWorldTest, PressesTheFirstColliderOnTheCameraRay) {
   PressProbe& aside = MakeBox("Aside", {8.0f, 0.0f, 20.0f});
   PressProbe& second = near.GetGameObject().AddComponent<PressProbe>();
 
-  Tap(kCentre);
+  t.Tap(kCentre);
   EXPECT_EQ(near.presses, 1);
   EXPECT_EQ(second.presses, 1) << "every component of the object hears the press";
   EXPECT_EQ(far.presses, 0);
@@ -264,13 +247,13 @@ TEST_F(PointerRouterWorldTest, PressesTheFirstColliderOnTheCameraRay) {
 
   // Aim at the box off to the side: screen x for world x 8 at depth 20.
   const glm::vec3 onAside = camera->WorldToScreenPoint({8.0f, 0.0f, 19.0f});
-  Tap({onAside.x, onAside.y});
+  t.Tap({onAside.x, onAside.y});
   EXPECT_EQ(aside.presses, 1);
 
   second.SetEnabled(false);
   t->GetTime().SetTimeScale(0.0f);  // no physics step runs from now on
   near.GetGameObject().GetTransform().localPosition.y = 100.0f;
-  Tap(kCentre);
+  t.Tap(kCentre);
   EXPECT_EQ(far.presses, 1) << "a collider moved since the last physics step is seen where it is now";
   EXPECT_EQ(second.presses, 1);
 }
@@ -281,18 +264,18 @@ TEST_F(PointerRouterWorldTest, SkipsRayIgnoringLayersAndReachesTheWorldUnderTheU
   ClickCounter ok;
   MakeButton(ok, "Ok").GetComponent<RectTransform>()->sizeDelta = glm::vec2(400.0f);
 
-  Tap(kCentre);
+  t.Tap(kCentre);
   EXPECT_EQ(ok.clicks, 1);
   EXPECT_TRUE(router.IsOverUi());
   EXPECT_EQ(belt.presses, 1) << "the world hears a press whether or not the UI took it";
   EXPECT_EQ(ghost.presses, 0);
 
   camera->farClipPlane = 15.0f;  // the belt is out of reach
-  Tap(kCentre);
+  t.Tap(kCentre);
   EXPECT_EQ(belt.presses, 1);
   camera->farClipPlane = 1000.0f;
   camera->GetGameObject().tag = "Untagged";  // no main camera, no world press
-  Tap(kCentre);
+  t.Tap(kCentre);
   EXPECT_EQ(belt.presses, 1);
   EXPECT_EQ(ok.clicks, 3);
 }

@@ -73,23 +73,11 @@ class ScrollRectTest : public ::testing::Test {
   static glm::vec2 RowCentre(int i, float offset = 0.0f) {
     return {540.0f, kViewTop - kRowHeight * (static_cast<float>(i) + 0.5f) + offset};
   }
-  void Press(glm::vec2 at) {
-    t->GetInput().FeedPointerDown(at);
-    t.Step();
-  }
-  void MoveTo(glm::vec2 at) {
-    t->GetInput().FeedPointerMove(at);
-    t.Step();
-  }
-  void Release(glm::vec2 at) {
-    t->GetInput().FeedPointerUp(at);
-    t.Step();
-  }
   // Presses at `from` and moves up by `rise` in `steps` frames, then lets go.
   void Drag(glm::vec2 from, float rise, int steps = 5) {
-    Press(from);
-    for (int s = 1; s <= steps; ++s) MoveTo(from + glm::vec2(0.0f, rise * static_cast<float>(s) / steps));
-    Release(from + glm::vec2(0.0f, rise));
+    t.Press(from);
+    for (int s = 1; s <= steps; ++s) t.MoveTo(from + glm::vec2(0.0f, rise * static_cast<float>(s) / steps));
+    t.Release(from + glm::vec2(0.0f, rise));
   }
   int TotalClicks() const {
     int total = 0;
@@ -129,9 +117,9 @@ TEST_F(ScrollRectTest, APressThatTravelsPastTheThresholdScrollsInsteadOfClicking
     scroll->SetScrollOffset(0.0f);
     std::fill(clicks.begin(), clicks.end(), 0);
     const glm::vec2 at = RowCentre(1);
-    Press(at);
-    MoveTo(at + glm::vec2(0.0f, c.travel));
-    Release(at + glm::vec2(0.0f, c.travel));
+    t.Press(at);
+    t.MoveTo(at + glm::vec2(0.0f, c.travel));
+    t.Release(at + glm::vec2(0.0f, c.travel));
     EXPECT_EQ(clicks[1], c.clicks ? 1 : 0);
     EXPECT_EQ(TotalClicks(), clicks[1]);
     if (c.clicks) {
@@ -144,23 +132,23 @@ TEST_F(ScrollRectTest, APressThatTravelsPastTheThresholdScrollsInsteadOfClicking
 
 TEST_F(ScrollRectTest, TheContentFollowsTheFingerWhileHeld) {
   const glm::vec2 at = RowCentre(2);
-  Press(at);
-  MoveTo(at + glm::vec2(0.0f, 60.0f));
+  t.Press(at);
+  t.MoveTo(at + glm::vec2(0.0f, 60.0f));
   EXPECT_NEAR(scroll->ScrollOffset(), 60.0f, 0.01f);
   EXPECT_TRUE(scroll->IsDragging());
   EXPECT_EQ(PointerRouter::Install(t.engine()).DraggedScroll(), scroll);
   EXPECT_EQ(PointerRouter::Install(t.engine()).PressedButton(), nullptr) << "the row's press was cancelled";
-  MoveTo(at + glm::vec2(0.0f, 20.0f));  // back down, the content with it
+  t.MoveTo(at + glm::vec2(0.0f, 20.0f));  // back down, the content with it
   EXPECT_NEAR(scroll->ScrollOffset(), 20.0f, 0.01f);
-  Release(at + glm::vec2(0.0f, 20.0f));
+  t.Release(at + glm::vec2(0.0f, 20.0f));
   EXPECT_FALSE(scroll->IsDragging());
   EXPECT_EQ(TotalClicks(), 0);
 }
 
 TEST_F(ScrollRectTest, AReleaseFarFromThePressInTheSameFrameIsADragNotAClick) {
   const glm::vec2 at = RowCentre(1);
-  Press(at);
-  Release(at + glm::vec2(0.0f, 30.0f));  // still over row 1, but moved too far
+  t.Press(at);
+  t.Release(at + glm::vec2(0.0f, 30.0f));  // still over row 1, but moved too far
   EXPECT_EQ(TotalClicks(), 0);
   EXPECT_GT(scroll->ScrollOffset(), 0.0f);
 }
@@ -178,12 +166,12 @@ TEST_F(ScrollRectTest, ContentPulledPastAnEndStretchesLessAndSpringsBack) {
     SCOPED_TRACE(c.name);
     scroll->SetScrollOffset(c.start);
     const glm::vec2 at(540.0f, 960.0f);  // the viewport's centre
-    Press(at);
-    MoveTo(at + glm::vec2(0.0f, c.rise));
+    t.Press(at);
+    t.MoveTo(at + glm::vec2(0.0f, c.rise));
     const float pulled = std::abs(scroll->ScrollOffset() - c.end);
     EXPECT_GT(pulled, 20.0f);
     EXPECT_LT(pulled, std::abs(c.rise) * 0.5f) << "the content lags the finger past the end";
-    Release(at + glm::vec2(0.0f, c.rise));
+    t.Release(at + glm::vec2(0.0f, c.rise));
     t.StepSeconds(1.0f);
     EXPECT_NEAR(scroll->ScrollOffset(), c.end, 0.5f);
     EXPECT_EQ(scroll->Velocity(), 0.0f);
@@ -215,16 +203,16 @@ TEST_F(ScrollRectTest, RowsOutsideTheViewportCannotBeTouched) {
   // Row 5 lies below the viewport until the list is scrolled by 500.
   const glm::vec2 hidden = RowCentre(5);
   ASSERT_LT(hidden.y, kViewBottom);
-  Press(hidden);
-  Release(hidden);
+  t.Press(hidden);
+  t.Release(hidden);
   EXPECT_EQ(clicks[5], 0);
   EXPECT_EQ(PointerRouter::FindUiTarget(t.scene(), hidden), nullptr);
 
   scroll->SetScrollOffset(500.0f);
   const glm::vec2 shown = RowCentre(5, 500.0f);
   ASSERT_GT(shown.y, kViewBottom);
-  Press(shown);
-  Release(shown);
+  t.Press(shown);
+  t.Release(shown);
   EXPECT_EQ(clicks[5], 1);
   // Row 0 now lies above the viewport's top edge, where nothing can be touched.
   EXPECT_EQ(PointerRouter::FindUiTarget(t.scene(), RowCentre(0, 500.0f)), nullptr);

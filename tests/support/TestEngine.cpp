@@ -30,6 +30,26 @@ void TestEngine::StepSeconds(float seconds) {
   Step(frames);
 }
 
+void TestEngine::Press(glm::vec2 at) {
+  owned->GetInput().FeedPointerDown(at);
+  Step();
+}
+
+void TestEngine::MoveTo(glm::vec2 at) {
+  owned->GetInput().FeedPointerMove(at);
+  Step();
+}
+
+void TestEngine::Release(glm::vec2 at) {
+  owned->GetInput().FeedPointerUp(at);
+  Step();
+}
+
+void TestEngine::Tap(glm::vec2 at) {
+  Press(at);
+  Release(at);
+}
+
 void CallLog::Add(std::string line) {
   for (const std::string& callback : ignored) {
     std::string_view view = line;

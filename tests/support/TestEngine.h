@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/Engine.h"
 
 namespace bd::test {
@@ -30,6 +32,13 @@ class TestEngine {
   void Step(int frames = 1, float seconds = 1.0f / 60.0f);
   /// Runs frames of 1/60 s until `seconds` of game time have passed.
   void StepSeconds(float seconds);
+
+  /// A finger at screen point `at`, each followed by one frame: down, moved, up.
+  void Press(glm::vec2 at);
+  void MoveTo(glm::vec2 at);
+  void Release(glm::vec2 at);
+  /// Press then Release at `at`: two frames.
+  void Tap(glm::vec2 at);
 
  private:
   std::unique_ptr<Engine> owned;

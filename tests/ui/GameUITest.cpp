@@ -223,13 +223,7 @@ class MainSceneGameScreen : public ::testing::Test {
   }
   float CameraX() { return Find("MainCamera").GetTransform().Position().x; }
   // A player's tap on a widget: down on one frame, up on the next.
-  void Tap(const char* name) {
-    glm::vec2 point = Find(name).GetComponent<RectTransform>()->GetDrawnRect().Center();
-    test->GetInput().FeedPointerDown(point);
-    test.Step();
-    test->GetInput().FeedPointerUp(point);
-    test.Step();
-  }
+  void Tap(const char* name) { test.Tap(Find(name).GetComponent<RectTransform>()->GetDrawnRect().Center()); }
   void PressKey(Key key) {
     test->GetInput().FeedKeyDown(key);
     test.Step();
