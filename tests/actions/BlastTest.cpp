@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlastTestParts.h"
 #include "actions/BlastTarget.h"
 #include "actions/SoundManager.h"
 #include "platform/BoxCollider.h"
@@ -25,16 +26,7 @@ constexpr float kRadius = 2.0f;
 // A world with no floor and no gravity, and a sound manager with effects "e0".."e4".
 struct BlastWorld {
   BlastWorld() {
-    for (int i = 0; i < 5; ++i) {
-      std::string name = "e" + std::to_string(i);
-      clips.push_back(&engine->GetAssets().GetOrCreate<AudioClip>(name, name, std::vector<float>(100), 1000));
-    }
-    engine.Build([&](Scene& scene) {
-      GameObject& sound = scene.CreateObject("SoundManager");
-      auto& manager = sound.AddComponent<SoundManager>();
-      manager.sfxSource.push_back(&scene.CreateObject("Voice", &sound).AddComponent<AudioSource>());
-      manager.sfx = clips;
-    });
+    engine.Build([&](Scene& scene) { test::AddSoundManager(scene, clips); });
   }
 
   static Rigidbody& AddBody(GameObject& object) {
@@ -53,7 +45,7 @@ struct BlastWorld {
   }
 
   TestEngine engine;
-  std::vector<const AudioClip*> clips;
+  std::vector<const AudioClip*> clips = test::EffectClips(engine.engine());
 };
 
 // Where the marker sits relative to the body and the collider decides whether the collider

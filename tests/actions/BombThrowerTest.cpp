@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlastTestParts.h"
 #include "actions/BlastTarget.h"
 #include "actions/SoundManager.h"
 #include "platform/BoxCollider.h"
@@ -42,15 +43,8 @@ EngineServices Seeded(uint64_t seed) {
 // a sound manager with effects "e0".."e4", a tap effect and the thrower.
 struct BlastScene {
   explicit BlastScene(float cameraHeight = 30.0f, uint64_t seed = 1) : engine(Seeded(seed)) {
-    for (int i = 0; i < 5; ++i) {
-      std::string name = "e" + std::to_string(i);
-      clips.push_back(&engine->GetAssets().GetOrCreate<AudioClip>(name, name, std::vector<float>(100), 1000));
-    }
     engine.Build([&](Scene& scene) {
-      GameObject& sound = scene.CreateObject("SoundManager");
-      auto& manager = sound.AddComponent<SoundManager>();
-      manager.sfxSource.push_back(&scene.CreateObject("Voice", &sound).AddComponent<AudioSource>());
-      manager.sfx = clips;
+      test::AddSoundManager(scene, clips);
 
       GameObject& floorObject = scene.CreateObject("Floor");
       floorObject.GetTransform().localPosition = {0.0f, -0.5f, 0.0f};
@@ -85,23 +79,7 @@ struct BlastScene {
   // A car: a body with a BlastTarget and one unit box per entry of `boxes` (local centres),
   // each on a child object, or on the root itself when `boxes` is empty.
   Rigidbody& AddCar(glm::vec3 at, const std::vector<glm::vec3>& boxes = {}) {
-    Rigidbody* body = nullptr;
-    engine.Build([&](Scene& scene) {
-      GameObject& root = scene.CreateObject("Car");
-      root.GetTransform().localPosition = at;
-      root.AddComponent<BlastTarget>();
-      body = &root.AddComponent<Rigidbody>();
-      body->mass = kCarMass;
-      body->useGravity = false;
-      body->angularDrag = 0.0f;
-      if (boxes.empty()) root.AddComponent<BoxCollider>();
-      for (const glm::vec3& centre : boxes) {
-        GameObject& part = scene.CreateObject("Part", &root);
-        part.GetTransform().localPosition = centre;
-        part.AddComponent<BoxCollider>();
-      }
-    });
-    return *body;
+    return test::AddBlastCar(engine, at, kCarMass, boxes);
   }
 
   // A body with no BlastTarget (a crate on the belt, say).
@@ -137,7 +115,7 @@ struct BlastScene {
   }
 
   TestEngine engine;
-  std::vector<const AudioClip*> clips;
+  std::vector<const AudioClip*> clips = test::EffectClips(engine.engine());
   Camera* camera = nullptr;
   ParticleSystem* tapEffect = nullptr;
   BombThrower* thrower = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BlastTestParts.h"
 #include "actions/BlastTarget.h"
 #include "actions/NUKE.h"
 #include "actions/SoundManager.h"
@@ -63,19 +64,11 @@ inline GameObject& BuildTestNuke(Scene& scene) {
 
 struct NukeTestScene {
   explicit NukeTestScene(bool withKit = true) : engine(NukeTestServices(kit, withKit)) {
-    for (int i = 0; i < 5; ++i) {
-      std::string name = "e" + std::to_string(i);
-      clips.push_back(&engine->GetAssets().GetOrCreate<AudioClip>(name, name, std::vector<float>(100), 1000));
-    }
     ObjectTemplates::Of(engine.engine()).Register("TestNuke", [](Scene& scene) -> GameObject& {
       return BuildTestNuke(scene);
     });
     engine.Build([&](Scene& scene) {
-      GameObject& sound = scene.CreateObject("SoundManager");
-      auto& manager = sound.AddComponent<SoundManager>();
-      for (int v = 0; v < 4; ++v)
-        manager.sfxSource.push_back(&scene.CreateObject("Voice", &sound).AddComponent<AudioSource>());
-      manager.sfx = clips;
+      AddSoundManager(scene, clips, 4);
 
       GameObject& floorObject = scene.CreateObject("Floor");
       floorObject.GetTransform().localPosition = {0.0f, -0.5f, 0.0f};
@@ -104,23 +97,7 @@ struct NukeTestScene {
   // A car at `at`: a body with a BlastTarget, no gravity, and one unit box per entry of
   // `boxes` (local centres; the root itself when empty).
   Rigidbody& AddCar(glm::vec3 at, const std::vector<glm::vec3>& boxes = {}) {
-    Rigidbody* body = nullptr;
-    engine.Build([&](Scene& scene) {
-      GameObject& root = scene.CreateObject("Car");
-      root.GetTransform().localPosition = at;
-      root.AddComponent<BlastTarget>();
-      body = &root.AddComponent<Rigidbody>();
-      body->mass = 2.0f;
-      body->useGravity = false;
-      body->angularDrag = 0.0f;
-      if (boxes.empty()) root.AddComponent<BoxCollider>();
-      for (const glm::vec3& centre : boxes) {
-        GameObject& part = scene.CreateObject("Part", &root);
-        part.GetTransform().localPosition = centre;
-        part.AddComponent<BoxCollider>();
-      }
-    });
-    return *body;
+    return AddBlastCar(engine, at, 2.0f, boxes);
   }
 
   std::vector<TheNuke*> Nukes() { return engine.scene().FindAll<TheNuke>(); }
@@ -136,7 +113,7 @@ struct NukeTestScene {
 
   ScriptedPublisherKit* kit = nullptr;
   TestEngine engine;
-  std::vector<const AudioClip*> clips;
+  std::vector<const AudioClip*> clips = EffectClips(engine.engine());
   Camera* camera = nullptr;
   GameObject* dropPoint = nullptr;
   NUKE* dropper = nullptr;
