@@ -9,6 +9,7 @@
 #include "core/MoneyManager.h"
 #include "platform/Engine.h"
 #include "support/BorrowedStore.h"
+#include "support/CarPurchase.h"
 #include "support/GameTuning.h"
 #include "ui/LevelManagerUI.h"
 
@@ -35,16 +36,7 @@ class Launch {
   }
 
   LevelManagerUI& Bar() { return *engine->ActiveScene()->FindFirst<LevelManagerUI>(); }
-  // What a card of the shop does for a car level: charge, store the level, raise the event.
-  void BuyCarLevel(int model) {
-    CarData& car = *GetCarCatalogue(engine->GetAssets(), tuning)[static_cast<size_t>(model)];
-    PreferenceStore& prefs = engine->Prefs();
-    int32_t level = CarProgress::GetCarLevel(prefs, car);
-    MoneyManager::instance->IncreaseCoins(-car.GetCarUpgradePrice(level));
-    CarProgress::SetCarLevel(prefs, car, level + 1);
-    CarArgs args(&car);
-    GetGameEvents(engine->GetAssets()).carPurchasedEvent->RaiseEvent(&args);
-  }
+  void BuyCarLevel(int model) { test::BuyCarLevel(*engine, tuning, model); }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
   }

@@ -22,6 +22,7 @@
 #include "platform/OffscreenGl.h"
 #include "platform/ScriptedPublisherKit.h"
 #include "support/BorrowedStore.h"
+#include "support/CarPurchase.h"
 #include "support/GameTuning.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
@@ -95,16 +96,7 @@ class Launch {
     return Coins() + -before;
   }
 
-  // What a card of the shop does for a car level: charge, store the level, raise the event.
-  void BuyCarLevel(int model) {
-    CarData& car = *GetCarCatalogue(engine->GetAssets(), tuning)[static_cast<size_t>(model)];
-    PreferenceStore& prefs = engine->Prefs();
-    int32_t level = CarProgress::GetCarLevel(prefs, car);
-    MoneyManager::instance->IncreaseCoins(-car.GetCarUpgradePrice(level));
-    CarProgress::SetCarLevel(prefs, car, level + 1);
-    CarArgs args(&car);
-    GetGameEvents(engine->GetAssets()).carPurchasedEvent->RaiseEvent(&args);
-  }
+  void BuyCarLevel(int model) { test::BuyCarLevel(*engine, tuning, model); }
   // Buys until the bar is full, then presses the level-up button.
   void LevelUpByTap() {
     MoneyManager::instance->IncreaseCoins(1'000'000);

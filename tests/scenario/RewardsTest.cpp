@@ -24,6 +24,7 @@
 #include "platform/Engine.h"
 #include "platform/RectTransform.h"
 #include "platform/ScriptedPublisherKit.h"
+#include "support/GameTuning.h"
 #include "support/TestEngine.h"
 #include "ui/GameUI.h"
 #include "world/Car.h"
@@ -46,9 +47,7 @@ class RewardsGame {
     }
     engine = std::make_unique<Engine>(std::move(services));
     engine->Prefs().SetInt("CarLevelBuggy", 3);
-    auto loaded = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-    EXPECT_TRUE(loaded.has_value());
-    tuning = loaded.value_or(Tuning{});
+    tuning = test::LoadGameTuning();
     RegisterGameScenes(*engine, tuning);
     engine->Scenes().Load(kMainSceneName);
     Frames(1);
