@@ -67,7 +67,7 @@ bool SimpleCarController::IsUpright(const glm::quat& rotation) {
 }
 
 float SimpleCarController::SteerValue() const {
-  const double t = (clock != nullptr ? *clock : GetEngine().GetTime()).Now();
+  const double t = clock->Now();  // set in Awake, which comes before any FixedUpdate
   const auto x = static_cast<float>(perlinOffset + t * perlinFrequency);
   return maxSteeringAngle * (PerlinNoise::Sample(x, 0.0f) - 0.5f);
 }
