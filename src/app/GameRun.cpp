@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <expected>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -246,7 +247,37 @@ void PrintReport(const RunReport& report, const CommandLine& options) {
 
 }  // namespace
 
-int RunGame(const CommandLine& options) {
+namespace {
+
+// Everything a run holds while its frames play. Lives on the heap: in the browser the frames
+// run after `RunGame` has returned. Members are destroyed bottom-up: the engine before the
+// tracker (its listener in the scene calls it until the scene goes) and the window (whose GL
+// context the renderer needs).
+struct GameSession {
+  CommandLine options;
+  std::optional<Tuning> tuning;
+  std::unique_ptr<SdlWindow> window;
+  RunTracker tracker;
+  std::unique_ptr<Engine> engine;
+  std::optional<InputScript> script;
+  std::optional<AutoplayBot> bot;
+  std::optional<ScreenshotSchedule> screenshots;
+  std::chrono::steady_clock::time_point start;
+  FrameTimes times;
+
+  void BeforeFrame() {
+    screenshots->RequestDue(*engine);
+    if (script) script->Feed(engine->GetTime().Now(), engine->GetInput());
+    tracker.Observe(*engine);
+    if (bot) bot->Feed(*engine);
+  }
+};
+
+// Profile, log, culture, tuning, input script, window and engine, up to the first scene.
+// An exit code when the run cannot start.
+std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& options) {
+  auto run = std::make_shared<GameSession>();
+  run->options = options;
   std::filesystem::path profileDir = ResolveProfileDir(options.profile);
   auto profileReady = EnsureProfileDir(profileDir);
   if (profileReady) {
@@ -261,84 +292,91 @@ int RunGame(const CommandLine& options) {
   if (!tuning) {
     Log::Error("TUNING: {}", tuning.error());
     std::cerr << "beltdrop: bad tuning file: " << tuning.error() << "\n";
-    return 1;
+    return std::unexpected(1);
   }
+  run->tuning = std::move(*tuning);
 
-  std::optional<InputScript> script;
   if (options.input) {
     auto loaded = InputScript::Load(*options.input);
     if (!loaded) {
       std::cerr << "beltdrop: bad input script: " << loaded.error() << "\n";
-      return 2;
+      return std::unexpected(2);
     }
-    script = std::move(*loaded);
+    run->script = std::move(*loaded);
   }
 
-  // The window (and with it the GL context) outlives the engine, whose renderer needs it.
-  std::unique_ptr<SdlWindow> window;
-  if (!options.headless) window = SdlWindow::Open(WindowOptions{.size = options.window});
+  if (!options.headless) run->window = SdlWindow::Open(WindowOptions{.size = options.window});
 
-  // Declared before the engine: its listener in the scene calls it until the scene goes.
-  RunTracker tracker;
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
   services.publisherKit = MakePublisherKit(options.ads);
-  if (window) {
+  if (run->window) {
     services.audioDevice = SdlAudioDevice::Open();
     services.hapticsDevice = SdlHaptics::Open();
   }
-  Engine engine(std::move(services));
+  run->engine = std::make_unique<Engine>(std::move(services));
+  Engine& engine = *run->engine;
   if (auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit())) demoKit->Attach(engine);
-  if (window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
+  if (run->window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
   Log::Info("GAME: profile {}, seed {}, {}", profileDir.string(),
-            options.seed ? std::to_string(*options.seed) : "random", window ? "windowed" : "headless");
+            options.seed ? std::to_string(*options.seed) : "random", run->window ? "windowed" : "headless");
 
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 
   ApplyGrants(options.grants, engine.Prefs());
   GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots")};
-  RegisterGameScenes(engine, *tuning, settings);
+  RegisterGameScenes(engine, *run->tuning, settings);
   // The team match is a scene of its own; it skips the idle game's boot scene.
   engine.Scenes().Load(options.scene == StartScene::Match ? kMatchSceneName : kBootSceneName);
 
-  std::optional<AutoplayBot> bot;
-  if (options.autoplay) bot.emplace(options.seed.value_or(0));
-  ScreenshotSchedule screenshots(options.screenshots);
-  auto beforeFrame = [&] {
-    screenshots.RequestDue(engine);
-    if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
-    tracker.Observe(engine);
-    if (bot) bot->Feed(engine);
-  };
+  if (options.autoplay) run->bot.emplace(options.seed.value_or(0));
+  run->screenshots.emplace(options.screenshots);
+  run->start = std::chrono::steady_clock::now();
+  return run;
+}
 
-  auto start = std::chrono::steady_clock::now();
-  FrameTimes times;
-  if (window) {
-    RunWindowLoop(engine, *window, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
-  } else {
-    RunHeadlessLoop(engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
-                    times);
-  }
+// The quit path and the report, once the frames are over.
+void FinishRun(GameSession& run) {
+  Engine& engine = *run.engine;
   if (quitSignal) Log::Info("GAME: quit signal received");
-  screenshots.LogMissed();
+  run.screenshots->LogMissed();
 
-  tracker.Observe(engine);
+  run.tracker.Observe(engine);
   RunReport report;
-  report.frames = times.frames;
+  report.frames = run.times.frames;
   ReadWorld(engine, report);
-  ReadCounts(tracker, bot ? &*bot : nullptr, report);
+  ReadCounts(run.tracker, run.bot ? &*run.bot : nullptr, report);
   engine.Quit();
-  report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
   report.simulatedSeconds = engine.GetTime().Now();
   ReadProgress(report);
-  ReadCarProgress(engine, *tuning, report);
-  if (script) report.taps += script->TapCount();
-  if (bot) report.taps += bot->TapCount();
-  report.frameMsP50 = Percentile(times.frameMs, 0.50);
-  report.frameMsP99 = Percentile(times.frameMs, 0.99);
-  PrintReport(report, options);
+  ReadCarProgress(engine, *run.tuning, report);
+  if (run.script) report.taps += run.script->TapCount();
+  if (run.bot) report.taps += run.bot->TapCount();
+  report.frameMsP50 = Percentile(run.times.frameMs, 0.50);
+  report.frameMsP99 = Percentile(run.times.frameMs, 0.99);
+  PrintReport(report, run.options);
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& options) {
+  auto started = StartRun(options);
+  if (!started) return started.error();
+  std::shared_ptr<GameSession> run = std::move(*started);
+  const auto beforeFrame = [raw = run.get()] { raw->BeforeFrame(); };
+  if (run->window) {
+    // In the browser this returns at once and the frames run later; the loop keeps the
+    // session alive and finishes it if the frames ever end.
+    RunWindowLoop(*run->engine, *run->window, options.seconds.value_or(0.0), beforeFrame, quitSignal,
+                  run->times, [run] { FinishRun(*run); });
+    return 0;
+  }
+  RunHeadlessLoop(*run->engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
+                  run->times);
+  FinishRun(*run);
   return 0;
 }
 

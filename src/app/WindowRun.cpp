@@ -9,9 +9,8 @@
 
 namespace bd {
 
-void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds,
-                   const std::function<void()>& beforeFrame, const std::atomic<bool>& quitSignal,
-                   FrameTimes& times) {
+void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds, std::function<void()> beforeFrame,
+                   const std::atomic<bool>& quitSignal, FrameTimes& times, std::function<void()> finished) {
   using Clock = std::chrono::steady_clock;
   FramePacer pacer(engine.GetTime().TargetFrameRate());
   float frameSeconds = static_cast<float>(pacer.PeriodSeconds());  // nothing measured before the first frame
@@ -31,6 +30,7 @@ void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds,
     pacer.SetTargetFrameRate(engine.GetTime().TargetFrameRate());
     frameSeconds = pacer.EndFrame();
   }
+  finished();
 }
 
 }  // namespace bd

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 
 namespace bd {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 #include <glm/glm.hpp>
 
 struct stbtt_fontinfo;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 #include <glm/glm.hpp>
 
 #include "platform/GlBufferTexture.h"

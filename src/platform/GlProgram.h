@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 
 namespace bd {
 

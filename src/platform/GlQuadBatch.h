@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 #include <glm/glm.hpp>
 
 #include "platform/GlBufferTexture.h"

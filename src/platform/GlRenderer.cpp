@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/BoxCollider.h"

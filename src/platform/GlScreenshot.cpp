@@ -3,7 +3,7 @@
 #include <cstring>
 #include <system_error>
 
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

@@ -1,16 +1,21 @@
 #include "platform/OffscreenGl.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 
 #include "platform/Log.h"
 
 namespace bd {
 
 void RequestCoreGlContextInternal() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlVersionNeeded / 10);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlVersionNeeded % 10);
+#ifdef __EMSCRIPTEN__
+  // An OpenGL ES 3.0 request is what gives a WebGL 2 context.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -52,9 +57,9 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(glm::ivec2 size) {
   int width = size.x, height = size.y;
   SDL_GL_GetDrawableSize(window, &width, &height);
   gl->size = glm::ivec2(width, height);
-  if (epoxy_gl_version() < 33) {
-    Log::Warning("GL: the context offers OpenGL {}.{}, 3.3 is needed", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+  if (GlContextVersion() < kGlVersionNeeded) {
+    Log::Warning("GL: the context offers {} {}.{}, {}.{} is needed", kGlApiName, GlContextVersion() / 10,
+                 GlContextVersion() % 10, kGlVersionNeeded / 10, kGlVersionNeeded % 10);
     return nullptr;
   }
   return gl;

@@ -56,7 +56,15 @@ std::filesystem::path ResolveProfileDir(std::optional<std::filesystem::path> com
 
 std::filesystem::path StoreFile(const std::filesystem::path& dir) { return dir / "prefs.db"; }
 
-std::filesystem::path LogFile(const std::filesystem::path& dir) { return dir / "beltdrop.log"; }
+std::filesystem::path LogFile(const std::filesystem::path& dir) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the log goes to the console only: a file would grow in the page's storage.
+  (void)dir;
+  return {};
+#else
+  return dir / "beltdrop.log";
+#endif
+}
 
 std::expected<void, std::string> EnsureProfileDir(const std::filesystem::path& dir) {
   if (dir.empty()) return std::unexpected(std::string("no profile folder: set HOME or use --profile DIR"));

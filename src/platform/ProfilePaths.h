@@ -17,6 +17,7 @@ std::filesystem::path ResolveProfileDir(std::optional<std::filesystem::path> com
 std::filesystem::path StoreFile(const std::filesystem::path& dir);
 
 /// The log file inside profile folder `dir`.
+/// Empty in the browser build, whose log goes to the console only.
 std::filesystem::path LogFile(const std::filesystem::path& dir);
 
 /// Creates `dir` (and its parents) when missing. The error names the folder and why it cannot

@@ -3,7 +3,7 @@
 #include "platform/OffscreenGl.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/GlApi.h"
 
 #include <optional>
 #include <string_view>
@@ -121,14 +121,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   opened->standInDriver = IsStandInDriver(driver);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    Log::Info("WINDOW: no OpenGL 3.3 core context on '{}' ({}); running headless", driver, SDL_GetError());
+    Log::Info("WINDOW: no {} {}.{} context on '{}' ({}); running headless", kGlApiName, kGlVersionNeeded / 10,
+              kGlVersionNeeded % 10, driver, SDL_GetError());
     return nullptr;
   }
   opened->context = context;
   SDL_GL_MakeCurrent(window, context);
-  if (epoxy_gl_version() < 33) {
-    Log::Info("WINDOW: the context offers OpenGL {}.{}, 3.3 is needed; running headless",
-              epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+  if (GlContextVersion() < kGlVersionNeeded) {
+    Log::Info("WINDOW: the context offers {} {}.{}, {}.{} is needed; running headless", kGlApiName,
+              GlContextVersion() / 10, GlContextVersion() % 10, kGlVersionNeeded / 10, kGlVersionNeeded % 10);
     return nullptr;
   }
   // Adaptive vsync where offered (a late frame shows at once instead of waiting a whole refresh).
@@ -136,8 +137,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   if (!opened->vsync) SDL_GL_SetSwapInterval(0);
   opened->RefreshDrawableSize();
   const glm::ivec2 size = opened->WindowSize();
-  Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', OpenGL {}.{}, vsync {}", size.x, size.y,
-            opened->drawable.x, opened->drawable.y, driver, epoxy_gl_version() / 10, epoxy_gl_version() % 10,
+  Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', {} {}.{}, vsync {}", size.x, size.y, opened->drawable.x,
+            opened->drawable.y, driver, kGlApiName, GlContextVersion() / 10, GlContextVersion() % 10,
             opened->vsync ? "on" : "off");
   return opened;
 }

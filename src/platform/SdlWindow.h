@@ -42,6 +42,9 @@ class SdlWindow {
   /// once the window was closed or the application asked to quit; the caller then runs the
   /// quit path (`Engine::Quit`).
   bool PumpEvents(Engine& engine);
+  /// The application went to the background (a hidden browser page) or came back: runs the
+  /// pause path (which saves) or its end now, without waiting for the next pump.
+  void SetBackground(Engine& engine, bool background) { SetPaused(engine, background); }
   /// Shows the frame drawn since the last call (swaps buffers).
   void Present();
 

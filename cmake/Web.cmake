@@ -1,0 +1,55 @@
+# The browser build (emcmake): header-only libraries, compile and link flags.
+#
+# BELTDROP_WEB_HEADERS names a folder that links only the headers of the host's header-only
+# packages (nlohmann, spdlog, fmt, CLI, glm, stb, tweeny): the host's /usr/include as a whole
+# would bring its C library's headers in.
+set(BELTDROP_WEB_HEADERS "" CACHE PATH "Folder of the header-only libraries for the browser build")
+if(NOT IS_DIRECTORY "${BELTDROP_WEB_HEADERS}")
+  message(FATAL_ERROR "BELTDROP_WEB_HEADERS must name the header folder made by scripts/build-web.sh")
+endif()
+
+function(beltdrop_header_target name)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${BELTDROP_WEB_HEADERS}")
+endfunction()
+beltdrop_header_target(nlohmann_json::nlohmann_json)
+beltdrop_header_target(glm::glm)
+beltdrop_header_target(CLI11::CLI11)
+beltdrop_header_target(fmt::fmt)
+set_target_properties(fmt::fmt PROPERTIES INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
+beltdrop_header_target(spdlog::spdlog)
+set_target_properties(spdlog::spdlog PROPERTIES
+  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY"
+  INTERFACE_LINK_LIBRARIES fmt::fmt)
+
+# Bad input (a command line, a stored value) is answered through exceptions in a few places;
+# emscripten's default turns every throw into an abort.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The page: beltdrop.js, .wasm and .data (assets and font) beside the files of web/, with the
+# service worker's cache named after a hash of this build so a new build is picked up.
+function(beltdrop_web_app target)
+  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  target_link_options(${target} PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0
+    "-sEXPORTED_FUNCTIONS=['_main','_BeltdropPageHidden']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS']"
+    # SDL's audio resumes the page's AudioContext on the first touch through these.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    -lidbfs.js
+    --pre-js ${PROJECT_SOURCE_DIR}/web/pre.js
+    --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets
+    --preload-file ${font}@${font})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DWEB=${PROJECT_SOURCE_DIR}/web
+            -DOUT=$<TARGET_FILE_DIR:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
+    COMMENT "Assembling the page in ${CMAKE_BINARY_DIR}/site")
+endfunction()
+
+# What Debian's emscripten C++ library (libc++ 13) lacks of the C++20/23 library the game uses.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/webcompat)
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/webcompat/BeltdropCompat.h")

@@ -1,0 +1,25 @@
+cmake_minimum_required(VERSION 3.25)
+# Puts the page together: the build's beltdrop.{js,wasm,data} and the files of web/, with the
+# build's hash written into the service worker (a new hash is how browsers learn of an update).
+# Usage: cmake -DSITE=<out dir> -DWEB=<web dir> -DOUT=<dir of beltdrop.js> -P WebSite.cmake
+
+file(MAKE_DIRECTORY ${SITE})
+set(hashes "")
+foreach(name beltdrop.js beltdrop.wasm beltdrop.data)
+  file(COPY ${OUT}/${name} DESTINATION ${SITE})
+  file(SHA256 ${OUT}/${name} hash)
+  string(APPEND hashes ${hash})
+endforeach()
+file(GLOB page_files LIST_DIRECTORIES false RELATIVE ${WEB} ${WEB}/*)
+list(REMOVE_ITEM page_files pre.js sw.js)
+foreach(name IN LISTS page_files)
+  file(COPY ${WEB}/${name} DESTINATION ${SITE})
+  file(SHA256 ${WEB}/${name} hash)
+  string(APPEND hashes ${hash})
+endforeach()
+file(READ ${WEB}/sw.js worker)
+string(SHA256 build "${hashes}${worker}")
+string(SUBSTRING ${build} 0 16 build)
+string(REPLACE "@BUILD@" ${build} worker "${worker}")
+file(WRITE ${SITE}/sw.js "${worker}")
+file(WRITE ${SITE}/build.txt "${build}\n")
