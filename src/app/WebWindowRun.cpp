@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "app/WindowRun.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/SdlWindow.h"
+#include "engine/scene/Engine.h"
+#include "engine/base/Log.h"
+#include "engine/window/SdlWindow.h"
 
 namespace bd {
 namespace {
