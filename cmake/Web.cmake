@@ -33,16 +33,17 @@ function(beltdrop_web_app target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sSTACK_SIZE=1048576
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    "-sEXPORTED_FUNCTIONS=['_main','_BeltdropPageHidden']"
-    "-sEXPORTED_RUNTIME_METHODS=['FS']"
+    "-sEXPORTED_FUNCTIONS=['_main','_BeltdropPageHidden','_BeltdropState']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
     # SDL's audio resumes the page's AudioContext on the first touch through these.
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    # (read from a file: their names start with '$', which the build tools would expand)
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-functions.json
     -lidbfs.js
-    --pre-js ${PROJECT_SOURCE_DIR}/web/pre.js
-    --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets
-    --preload-file ${font}@${font})
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${font}@${font}")
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DWEB=${PROJECT_SOURCE_DIR}/web
@@ -52,4 +53,10 @@ endfunction()
 
 # What Debian's emscripten C++ library (libc++ 13) lacks of the C++20/23 library the game uses.
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/webcompat)
+# The routines hand over to each other by a tail call (symmetric transfer), which WebAssembly
+# needs the tail-call feature for (Chromium 112, Firefox 121, Safari 18.2).
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
+# clang 14 finds the coroutine library in std::experimental and says so.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/webcompat/BeltdropCompat.h")

@@ -39,13 +39,24 @@
   Module.preRun.push(function () {
     FS.mkdir(kSaveDir);
     FS.mount(IDBFS, {}, kSaveDir);
-    // A write to the save folder is a commit of the store: write it out soon.
-    FS.trackingDelegate['onWriteToFile'] = function (path) {
-      if (path.startsWith(kSaveDir + '/')) schedule(kSyncDelayMs);
+    // A write to the save folder is a commit of the store: write it out soon. The file
+    // system's own calls are wrapped (this emscripten reports writes only in debug builds).
+    const inSave = function (path) { return typeof path === 'string' && path.startsWith(kSaveDir + '/'); };
+    const write = FS.write;
+    FS.write = function (stream) {
+      const written = write.apply(this, arguments);
+      if (inSave(stream.path)) schedule(kSyncDelayMs);
+      return written;
     };
-    FS.trackingDelegate['onMovePath'] = FS.trackingDelegate['willDeletePath'] = function (path) {
-      if (path.startsWith(kSaveDir + '/')) schedule(kSyncDelayMs);
-    };
+    ['unlink', 'rename', 'truncate', 'ftruncate'].forEach(function (name) {
+      const call = FS[name];
+      FS[name] = function (path) {
+        const result = call.apply(this, arguments);
+        if (inSave(path) || (typeof path === 'number' && FS.getStream(path) && inSave(FS.getStream(path).path)))
+          schedule(kSyncDelayMs);
+        return result;
+      };
+    });
     addRunDependency('beltdrop-save');
     FS.syncfs(true, function (error) {
       if (error) console.warn('WEB: the saved game could not be read from the browser storage', error);

@@ -360,12 +360,35 @@ void FinishRun(GameSession& run) {
   PrintReport(report, run.options);
 }
 
+// The run whose frames play; read by `CurrentRunState`.
+std::weak_ptr<GameSession> currentRun;
+
 }  // namespace
+
+std::string CurrentRunState() {
+  std::shared_ptr<GameSession> run = currentRun.lock();
+  if (!run || !run->engine) return "{}";
+  RunReport report;
+  report.frames = run->times.frames;
+  ReadWorld(*run->engine, report);
+  ReadProgress(report);
+  nlohmann::ordered_json json;
+  json["frames"] = report.frames;
+  json["coins"] = report.coins;
+  json["level"] = report.level;
+  json["barFill"] = report.barFill;
+  json["carsOnBelts"] = report.carsOnBelts;
+  json["blasts"] = report.blasts;
+  json["carsSpawned"] = report.carsSpawned;
+  json["carsFallen"] = report.carsFallen;
+  return json.dump();
+}
 
 int RunGame(const CommandLine& options) {
   auto started = StartRun(options);
   if (!started) return started.error();
   std::shared_ptr<GameSession> run = std::move(*started);
+  currentRun = run;
   const auto beforeFrame = [raw = run.get()] { raw->BeforeFrame(); };
   if (run->window) {
     // In the browser this returns at once and the frames run later; the loop keeps the

@@ -66,4 +66,9 @@ std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode);
 /// 2 for a bad input script).
 int RunGame(const CommandLine& options);
 
+/// The playing run's progress as one line of JSON (frames, coins, level, barFill,
+/// carsOnBelts, blasts, carsSpawned, carsFallen); "{}" when no run plays. The page's tests
+/// read it.
+std::string CurrentRunState();
+
 }  // namespace bd

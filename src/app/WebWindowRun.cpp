@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "app/GameRun.h"
 #include "app/WindowRun.h"
 #include "engine/scene/Engine.h"
 #include "engine/base/Log.h"
@@ -95,4 +97,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void BeltdropPageHidden(int hidden) {
   if (bd::current == nullptr || bd::current->ended) return;
   bd::current->window->SetBackground(*bd::current->engine, hidden != 0);
   bd::Log::Info("WEB: page {}", hidden != 0 ? "hidden" : "shown");
+}
+
+// The playing run's progress as JSON (see `CurrentRunState`); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* BeltdropState() {
+  static std::string state;
+  state = bd::CurrentRunState();
+  return state.c_str();
 }

@@ -78,7 +78,7 @@ class QuietAlsaWhileOpening {
   SetHandler setHandler = nullptr;
 };
 #else
-struct QuietAlsaWhileOpening {};
+struct [[maybe_unused]] QuietAlsaWhileOpening {};
 #endif
 
 }  // namespace
@@ -101,7 +101,7 @@ struct SdlAudioDevice::Chunk {
 
 std::unique_ptr<AudioDevice> SdlAudioDevice::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  QuietAlsaWhileOpening quiet;
+  [[maybe_unused]] QuietAlsaWhileOpening quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info("AUDIO: no audio device ({}); sound is off", SDL_GetError());
     return nullptr;

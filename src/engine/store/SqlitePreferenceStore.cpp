@@ -154,6 +154,13 @@ std::expected<PreferenceCache::Value, std::string> ReadValue(sqlite3_stmt* row) 
 // A fully checkpointed log is then rewound to its start by a one-page write of this thread's
 // own: rewinding syncs the log's header, and that sync would otherwise land inside the game's
 // next commit. Problems are handed to the main thread to log (the log is main-thread only).
+// The browser build has no threads: there the commits checkpoint the log themselves.
+#ifdef __EMSCRIPTEN__
+constexpr bool kBackgroundCheckpoints = false;
+#else
+constexpr bool kBackgroundCheckpoints = true;
+#endif
+
 class SqlitePreferenceStore::Checkpointer {
  public:
   explicit Checkpointer(std::filesystem::path file) : file(std::move(file)), thread([this] { Run(); }) {}
@@ -191,9 +198,11 @@ class SqlitePreferenceStore::Checkpointer {
  private:
   void Run() {
     // A background chore: it must not preempt the game thread when a commit wakes it.
+#ifndef __EMSCRIPTEN__
     sched_param batch{};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
     // The first write to a fresh log syncs its header: made here, it stays out of the first
     // frame's commit (and out of opening).
     sqlite3* db = nullptr;
@@ -348,7 +357,7 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
     Disconnect();
     return ready;
   }
-  if (mode == Mode::ReadWrite) {
+  if (mode == Mode::ReadWrite && kBackgroundCheckpoints) {
     checkpointer = std::make_unique<Checkpointer>(file);
     sqlite3_wal_hook(
         db,
@@ -374,12 +383,18 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::C
     if (*result != "ok") return std::unexpected(OpenProblem{true, "check failed: " + Shortened(*result)});
   }
   if (mode == Mode::ReadWrite) {
+    // Without a second connection the log's index lives in this connection's memory, not in
+    // a shared-memory file (the browser's file system has none).
+    if (!kBackgroundCheckpoints && Exec(db, "PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK)
+      return fail(sqlite3_errcode(db), "cannot lock it");
     auto journal = PragmaText(db, "PRAGMA journal_mode=WAL");
     if (!journal) return fail(journal.error(), "cannot use a write-ahead log");
     if (*journal != "wal") return std::unexpected(OpenProblem{false, "cannot use a write-ahead log"});
-    int rc = Exec(db, fmt::format("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
+    // With no thread to do it, the commit that grows the log past the limit checkpoints it.
+    const int autoCheckpoint = kBackgroundCheckpoints ? 0 : options.checkpointPages;
+    int rc = Exec(db, fmt::format("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint={}; "
                                   "PRAGMA journal_size_limit={};",
-                                  kJournalSizeLimit));
+                                  autoCheckpoint, kJournalSizeLimit));
     if (rc == SQLITE_OK && options.maxPageCount > 0)
       rc = Exec(db, fmt::format("PRAGMA max_page_count={}", options.maxPageCount));
     if (rc != SQLITE_OK) return fail(rc, "cannot set it up");

@@ -24,7 +24,7 @@ SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
 // environment asks for them by name (tests render under "offscreen").
 bool IsStandInDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-bool HasEnvironment(const char* name) {
+[[maybe_unused]] bool HasEnvironment(const char* name) {  // unused where no display variables exist (the browser)
   const char* value = SDL_getenv(name);
   return value != nullptr && *value != '\0';
 }
