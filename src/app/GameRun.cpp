@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <expected>
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -21,6 +21,7 @@
 #include "app/AutoplayBot.h"
 #include "app/InputScript.h"
 #include "app/RunTracker.h"
+#include "app/ScreenTargets.h"
 #include "app/ScreenshotSchedule.h"
 #include "app/WindowRun.h"
 #include "app/WorldHash.h"
@@ -381,6 +382,18 @@ std::string CurrentRunState() {
   json["blasts"] = report.blasts;
   json["carsSpawned"] = report.carsSpawned;
   json["carsFallen"] = report.carsFallen;
+  if (Scene* scene = run->engine->ActiveScene()) {
+    const ScreenTargets targets = FindScreenTargets(*scene);
+    json["screen"] = {targets.screen.x, targets.screen.y};
+    auto point = [&json](const char* name, const std::optional<glm::vec2>& at) {
+      if (at) json[name] = {at->x, at->y};
+    };
+    point("firstCarBuy", targets.firstCarBuy);
+    point("levelUp", targets.levelUp);
+    point("claim", targets.claim);
+    json["cars"] = nlohmann::ordered_json::array();
+    for (glm::vec2 car : targets.cars) json["cars"].push_back({car.x, car.y});
+  }
   return json.dump();
 }
 

@@ -67,7 +67,9 @@ std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode);
 int RunGame(const CommandLine& options);
 
 /// The playing run's progress as one line of JSON (frames, coins, level, barFill,
-/// carsOnBelts, blasts, carsSpawned, carsFallen); "{}" when no run plays. The page's tests
+/// carsOnBelts, blasts, carsSpawned, carsFallen; screen, firstCarBuy, levelUp, claim and cars:
+/// drawable pixels,
+/// origin bottom-left, see `ScreenTargets`); "{}" when no run plays. The page's tests
 /// read it.
 std::string CurrentRunState();
 

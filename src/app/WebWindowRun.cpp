@@ -10,8 +10,8 @@
 
 #include "app/GameRun.h"
 #include "app/WindowRun.h"
-#include "engine/scene/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
 #include "engine/window/SdlWindow.h"
 
 namespace bd {
@@ -47,9 +47,9 @@ void Frame(void* arg) {
   WebLoop& loop = *static_cast<WebLoop*>(arg);
   if (loop.ended) return;
   const double nowMs = emscripten_get_now();
-  const double frameSeconds =
-      loop.lastFrameMs > 0.0 ? std::clamp((nowMs - loop.lastFrameMs) / 1000.0, 0.0, kLongestFrameSeconds)
-                             : 1.0 / 60.0;
+  const double frameSeconds = loop.lastFrameMs > 0.0
+                                  ? std::clamp((nowMs - loop.lastFrameMs) / 1000.0, 0.0, kLongestFrameSeconds)
+                                  : 1.0 / 60.0;
   loop.lastFrameMs = nowMs;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -66,8 +66,8 @@ void Frame(void* arg) {
   loop.engine->RunFrame(static_cast<float>(frameSeconds));
   loop.times->frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   // Only the latest frames: a page may stay open for days.
-  if (loop.times->frameMs.size() > 100'000) loop.times->frameMs.erase(loop.times->frameMs.begin(),
-                                                                      loop.times->frameMs.begin() + 50'000);
+  if (loop.times->frameMs.size() > 100'000)
+    loop.times->frameMs.erase(loop.times->frameMs.begin(), loop.times->frameMs.begin() + 50'000);
   ++loop.times->frames;
   loop.window->Present();
 }

@@ -80,7 +80,8 @@ void AudioSystem::Play(int voice, const AudioClip& clip, float pitch, float volu
   pitch = CheckedPitch(pitch);
   volume = CheckedVolume(volume);
   if (played.size() >= 2 * kRecordKeep) played.erase(played.begin(), played.begin() + kRecordKeep);
-  played.push_back(PlayedSound{voice, clip.Name(), pitch, volume, !paused});  // the name is copied once, then moved
+  played.push_back(
+      PlayedSound{voice, clip.Name(), pitch, volume, !paused});  // the name is copied once, then moved
   ++playedCount;
   device->Play(voice, clip, pitch, volume);
 }

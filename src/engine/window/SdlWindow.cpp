@@ -24,7 +24,8 @@ SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
 // environment asks for them by name (tests render under "offscreen").
 bool IsStandInDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-[[maybe_unused]] bool HasEnvironment(const char* name) {  // unused where no display variables exist (the browser)
+[[maybe_unused]] bool HasEnvironment(
+    const char* name) {  // unused where no display variables exist (the browser)
   const char* value = SDL_getenv(name);
   return value != nullptr && *value != '\0';
 }
@@ -137,9 +138,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   if (!opened->vsync) SDL_GL_SetSwapInterval(0);
   opened->RefreshDrawableSize();
   const glm::ivec2 size = opened->WindowSize();
-  Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', {} {}.{}, vsync {}", size.x, size.y, opened->drawable.x,
-            opened->drawable.y, driver, kGlApiName, GlContextVersion() / 10, GlContextVersion() % 10,
-            opened->vsync ? "on" : "off");
+  Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', {} {}.{}, vsync {}", size.x, size.y,
+            opened->drawable.x, opened->drawable.y, driver, kGlApiName, GlContextVersion() / 10,
+            GlContextVersion() % 10, opened->vsync ? "on" : "off");
   return opened;
 }
 
