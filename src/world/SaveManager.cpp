@@ -79,7 +79,12 @@ int32_t SaveManager::IndexOf(const CarData* carData) const {
 void SaveManager::SaveCurrentState() {
   for (const Ref<GameObject>& entry : carsParents)
     if (GameObject* parent = entry.Get()) SaveParent(*parent);
-  Log::Warning("Current state saved");
+  // Said only once the cars are in the file; the store logs why when they cannot be.
+  if (GetEngine().Prefs().Commit()) {
+    Log::Warning("Current state saved");
+  } else {
+    Log::Error("Current state could not be saved");
+  }
 }
 
 void SaveManager::SaveParent(GameObject& parent) {
