@@ -10,8 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
+
+#include "platform/GlApi.h"
 
 struct stbtt_fontinfo;
 

@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
+#include "platform/GlApi.h"
 #include "platform/GlFont.h"
 #include "platform/GlMeshGeometry.h"
 #include "platform/GlMeshPass.h"
@@ -401,7 +401,6 @@ void GlRenderer::State::DrawFrame() {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(GlMeshPass::kSkyBottom.r, GlMeshPass::kSkyBottom.g, GlMeshPass::kSkyBottom.b, 1.0f);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Scene* scene = engine.ActiveScene();
