@@ -5,9 +5,9 @@
 #include "actions/ParticleControl.h"
 #include "core/LevelManager.h"
 #include "core/StoredValues.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Scene.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

@@ -3,11 +3,11 @@
 #include <cassert>
 
 #include "actions/PowerupTimer.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/uikit/Button.h"
 
 namespace bd {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Culture.h"
-#include "platform/NumberText.h"
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 namespace {

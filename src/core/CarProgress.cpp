@@ -2,7 +2,7 @@
 
 #include "core/CarData.h"
 #include "core/StoredValues.h"
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd::CarProgress {
 

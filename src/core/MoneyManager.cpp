@@ -1,9 +1,9 @@
 #include "core/MoneyManager.h"
 
 #include "core/StoredValues.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

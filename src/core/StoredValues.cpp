@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "engine/base/Log.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd::StoredValues {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/BigAmount.h"
+#include "engine/text/BigAmount.h"
 
 namespace bd {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/LevelManager.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/GameEventListener.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "support/BorrowedStore.h"
 #include "support/TestEngine.h"
 
