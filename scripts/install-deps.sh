@@ -11,6 +11,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libbullet-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
+  gnuplot-nox
 )
 
 missing=()
