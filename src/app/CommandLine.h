@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/EconomyModel.h"
 #include "app/Grants.h"
 
 namespace bd {
@@ -55,6 +56,11 @@ struct CommandLine {
   std::vector<ScreenshotAt> screenshots;               // in the order given
   AdsMode ads = AdsMode::Demo;                         // the publisher kit of the run
   StartScene scene = StartScene::Main;                 // what the run plays
+  /// `--economy HOURS`: run the economy model for that many hours instead of the game.
+  std::optional<double> economyHours;
+  /// The model's player (`--player`); unset: both.
+  std::optional<EconomyPlayer> economyPlayer;
+  std::filesystem::path economyOut = "economy";  // `--out DIR`: the model's CSV and picture
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error
