@@ -22,6 +22,9 @@ set_target_properties(spdlog::spdlog PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY"
   INTERFACE_LINK_LIBRARIES fmt::fmt)
 
+# The renderer's OpenGL ES 3.0 (WebGL 2) path.
+add_compile_definitions(BELTDROP_GLES)
+
 # Bad input (a command line, a stored value) is answered through exceptions in a few places;
 # emscripten's default turns every throw into an abort.
 add_compile_options(-fexceptions)

@@ -236,14 +236,27 @@ void ReadProgress(RunReport& report) {
   }
 }
 
-void PrintReport(const RunReport& report, const CommandLine& options) {
+// Why `file` cannot take the report, checked before the run so that a typing error does
+// not cost a whole run; empty when it looks writable.
+std::string ReportFileProblem(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) return "it is a folder";
+  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (!std::filesystem::is_directory(folder, error)) return "there is no folder " + folder.string();
+  return {};
+}
+
+// Prints the report and writes it to the report file; false when the file could not be written.
+bool PrintReport(const RunReport& report, const CommandLine& options) {
   std::string json = ReportToJson(report);
   std::cout << json << std::endl;
-  if (options.report) {
-    std::ofstream out(*options.report);
-    out << json << "\n";
-    if (!out) Log::Error("GAME: cannot write the report to {}", options.report->string());
-  }
+  if (!options.report) return true;
+  std::ofstream out(*options.report);
+  out << json << "\n";
+  out.close();
+  if (out) return true;
+  Log::Error("GAME: cannot write the report to {}", options.report->string());
+  return false;
 }
 
 }  // namespace
@@ -256,6 +269,7 @@ namespace {
 // context the renderer needs).
 struct GameSession {
   CommandLine options;
+  std::filesystem::path profileDir;
   std::optional<Tuning> tuning;
   std::unique_ptr<SdlWindow> window;
   RunTracker tracker;
@@ -277,9 +291,17 @@ struct GameSession {
 // Profile, log, culture, tuning, input script, window and engine, up to the first scene.
 // An exit code when the run cannot start.
 std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& options) {
+  if (options.report) {
+    if (std::string problem = ReportFileProblem(*options.report); !problem.empty()) {
+      std::cerr << "beltdrop: cannot write the report to " << options.report->string() << ": " << problem
+                << "\n";
+      return std::unexpected(2);
+    }
+  }
   auto run = std::make_shared<GameSession>();
   run->options = options;
-  std::filesystem::path profileDir = ResolveProfileDir(options.profile);
+  run->profileDir = ResolveProfileDir(options.profile);
+  const std::filesystem::path& profileDir = run->profileDir;
   auto profileReady = EnsureProfileDir(profileDir);
   if (profileReady) {
     Log::Open(LogFile(profileDir));
@@ -293,7 +315,7 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   if (!tuning) {
     Log::Error("TUNING: {}", tuning.error());
     std::cerr << "beltdrop: bad tuning file: " << tuning.error() << "\n";
-    return std::unexpected(1);
+    return std::unexpected(2);
   }
   run->tuning = std::move(*tuning);
 
@@ -309,7 +331,9 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   if (!options.headless) run->window = SdlWindow::Open(WindowOptions{.size = options.window});
 
   EngineServices services;
-  if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
+  // Opened even without a profile folder: the store then keeps everything in memory and its
+  // failed commits tell the end of the run that nothing was saved.
+  services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
   services.publisherKit = MakePublisherKit(options.ads);
   if (run->window) {
@@ -338,8 +362,8 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   return run;
 }
 
-// The quit path and the report, once the frames are over.
-void FinishRun(GameSession& run) {
+// The quit path and the report, once the frames are over; the process exit code.
+int FinishRun(GameSession& run) {
   Engine& engine = *run.engine;
   if (quitSignal) Log::Info("GAME: quit signal received");
   run.screenshots->LogMissed();
@@ -350,6 +374,7 @@ void FinishRun(GameSession& run) {
   ReadWorld(engine, report);
   ReadCounts(run.tracker, run.bot ? &*run.bot : nullptr, report);
   engine.Quit();
+  const size_t unsaved = engine.Prefs().PendingCount();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
   report.simulatedSeconds = engine.GetTime().Now();
   ReadProgress(report);
@@ -358,7 +383,18 @@ void FinishRun(GameSession& run) {
   if (run.bot) report.taps += run.bot->TapCount();
   report.frameMsP50 = Percentile(run.times.frameMs, 0.50);
   report.frameMsP99 = Percentile(run.times.frameMs, 0.99);
-  PrintReport(report, run.options);
+  const bool reportWritten = PrintReport(report, run.options);
+  if (unsaved > 0) {
+    std::cerr << "beltdrop: the progress of this run could not be saved to "
+              << StoreFile(run.profileDir).string() << " (" << unsaved
+              << " change(s) lost; the log says why)\n";
+    return 1;
+  }
+  if (!reportWritten) {
+    std::cerr << "beltdrop: cannot write the report to " << run.options.report->string() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 // The run whose frames play; read by `CurrentRunState`.
@@ -406,14 +442,14 @@ int RunGame(const CommandLine& options) {
   if (run->window) {
     // In the browser this returns at once and the frames run later; the loop keeps the
     // session alive and finishes it if the frames ever end.
+    auto exitCode = std::make_shared<int>(0);
     RunWindowLoop(*run->engine, *run->window, options.seconds.value_or(0.0), beforeFrame, quitSignal,
-                  run->times, [run] { FinishRun(*run); });
-    return 0;
+                  run->times, [run, exitCode] { *exitCode = FinishRun(*run); });
+    return *exitCode;
   }
   RunHeadlessLoop(*run->engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
                   run->times);
-  FinishRun(*run);
-  return 0;
+  return FinishRun(*run);
 }
 
 }  // namespace bd

@@ -1,9 +1,9 @@
 #pragma once
 
-// The GL entry points and the context version the renderer needs: on the desktop an OpenGL
-// 3.3 core context through libepoxy's loader, in the browser WebGL 2 (OpenGL ES 3.0), whose
-// functions emscripten links directly. Chosen when the game is built.
-#ifdef __EMSCRIPTEN__
+// The GL entry points the renderer uses: OpenGL 3.3 core through libepoxy on the desktop,
+// OpenGL ES 3.0 (what WebGL 2 offers) in the browser build, chosen by BELTDROP_GLES. The
+// renderer keeps to the calls, formats and shader features both have, so there is one path.
+#if defined(BELTDROP_GLES)
 #include <GLES3/gl3.h>
 #else
 #include <epoxy/gl.h>
@@ -11,18 +11,11 @@
 
 namespace bd {
 
-#ifdef __EMSCRIPTEN__
-// Desktop-only calls the renderer still makes; in WebGL 2 they do nothing (a buffer texture
-// stays empty) until the renderer's data moves to a path WebGL 2 has.
-#ifndef GL_TEXTURE_BUFFER
-#define GL_TEXTURE_BUFFER 0x8C2A
-inline void glTexBuffer(GLenum, GLenum, GLuint) {}
-#endif
-inline void glClearDepth(double depth) { glClearDepthf(static_cast<float>(depth)); }
-
+// The context version the renderer needs, as major * 10 + minor.
+#if defined(BELTDROP_GLES)
 inline constexpr int kGlVersionNeeded = 30;
 inline constexpr const char* kGlApiName = "OpenGL ES";
-/// WebGL 2 is OpenGL ES 3.0; a context is only made when the browser offers it.
+/// WebGL 2 is OpenGL ES 3.0; the browser makes a context only when it offers that.
 inline int GlContextVersion() { return 30; }
 #else
 inline constexpr int kGlVersionNeeded = 33;

@@ -10,8 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/GlApi.h"
 #include <glm/glm.hpp>
+
+#include "engine/render/GlApi.h"
 
 struct stbtt_fontinfo;
 

@@ -10,7 +10,7 @@ namespace bd {
 void RequestCoreGlContextInternal() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlVersionNeeded / 10);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlVersionNeeded % 10);
-#ifdef __EMSCRIPTEN__
+#if defined(BELTDROP_GLES)
   // An OpenGL ES 3.0 request is what gives a WebGL 2 context.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
 #else
