@@ -18,3 +18,13 @@ fi
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
+
+# The browser build's test in headless Chromium, when that build is there (bash
+# scripts/build-web.sh makes it); the build is brought up to date with the sources first.
+if [[ ${1:-} != --sanitize && -f "$root/build/web/site/beltdrop.wasm" ]]; then
+  bash "$root/scripts/build-web.sh"
+  rc=0
+  /usr/bin/python3 "$root/tests/web/web_test.py" || rc=$?
+  [[ $rc -eq 77 ]] && rc=0  # no Chromium: skipped, as the test said
+  exit $rc
+fi

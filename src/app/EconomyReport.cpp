@@ -79,6 +79,11 @@ std::expected<void, std::string> WriteText(const std::filesystem::path& file, co
 // Runs gnuplot on the script inside `dir`, without a shell, so no file name is ever parsed
 // as a command.
 std::expected<void, std::string> RunGnuplot(const std::filesystem::path& dir) {
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs.
+  (void)dir;
+  return std::unexpected(std::string("the browser build cannot start gnuplot"));
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -97,6 +102,7 @@ std::expected<void, std::string> RunGnuplot(const std::filesystem::path& dir) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::unexpected(fmt::format("gnuplot failed on {}", (dir / "economy.gp").string()));
   return {};
+#endif
 }
 
 }  // namespace
