@@ -41,6 +41,11 @@
 #include "engine/store/ProfilePaths.h"
 #include "engine/text/Culture.h"
 #include "engine/window/SdlWindow.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/window/BrowserLoop.h"
+#else
+#include "engine/window/PacedLoop.h"
+#endif
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 #include "world/TreamillUpgradeButton.h"
@@ -274,6 +279,7 @@ struct GameSession {
   std::unique_ptr<SdlWindow> window;
   RunTracker tracker;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<MainLoop> loop;  // its frames use the engine and the window
   std::optional<InputScript> script;
   std::optional<AutoplayBot> bot;
   std::optional<ScreenshotSchedule> screenshots;
@@ -433,6 +439,16 @@ std::string CurrentRunState() {
   return json.dump();
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's tests read the playing run's progress through this (see `CurrentRunState`); the
+// text stays valid until the next call.
+extern "C" __attribute__((used)) const char* BeltdropState() {
+  static std::string state;
+  state = CurrentRunState();
+  return state.c_str();
+}
+#endif
+
 int RunGame(const CommandLine& options) {
   auto started = StartRun(options);
   if (!started) return started.error();
@@ -440,11 +456,19 @@ int RunGame(const CommandLine& options) {
   currentRun = run;
   const auto beforeFrame = [raw = run.get()] { raw->BeforeFrame(); };
   if (run->window) {
-    // In the browser this returns at once and the frames run later; the loop keeps the
-    // session alive and finishes it if the frames ever end.
+#if defined(__EMSCRIPTEN__)
+    // The page's animation frames: this returns at once, and the loop (kept by the session,
+    // which the finishing step keeps) runs the frames later. A hidden page pauses at once.
+    auto loop = std::make_unique<BrowserLoop>();
+    loop->OnPageHidden([raw = run.get()](bool hidden) { raw->window->SetBackground(*raw->engine, hidden); });
+    run->loop = std::move(loop);
+#else
+    Engine& engine = *run->engine;
+    run->loop = std::make_unique<PacedLoop>([&engine] { return engine.GetTime().TargetFrameRate(); });
+#endif
     auto exitCode = std::make_shared<int>(0);
-    RunWindowLoop(*run->engine, *run->window, options.seconds.value_or(0.0), beforeFrame, quitSignal,
-                  run->times, [run, exitCode] { *exitCode = FinishRun(*run); });
+    RunWindowLoop(*run->engine, *run->window, *run->loop, options.seconds.value_or(0.0), beforeFrame,
+                  quitSignal, run->times, [run, exitCode] { *exitCode = FinishRun(*run); });
     return *exitCode;
   }
   RunHeadlessLoop(*run->engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,

@@ -8,20 +8,3 @@
 #else
 #include <epoxy/gl.h>
 #endif
-
-namespace bd {
-
-// The context version the renderer needs, as major * 10 + minor.
-#if defined(BELTDROP_GLES)
-inline constexpr int kGlVersionNeeded = 30;
-inline constexpr const char* kGlApiName = "OpenGL ES";
-/// WebGL 2 is OpenGL ES 3.0; the browser makes a context only when it offers that.
-inline int GlContextVersion() { return 30; }
-#else
-inline constexpr int kGlVersionNeeded = 33;
-inline constexpr const char* kGlApiName = "OpenGL";
-/// The current context's version as major * 10 + minor.
-inline int GlContextVersion() { return epoxy_gl_version(); }
-#endif
-
-}  // namespace bd

@@ -1,21 +1,18 @@
 #include "engine/window/OffscreenGl.h"
 
 #include <SDL.h>
-#include "engine/render/GlApi.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/GlContext.h"
 
 namespace bd {
 
 void RequestCoreGlContextInternal() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlVersionNeeded / 10);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlVersionNeeded % 10);
-#if defined(BELTDROP_GLES)
-  // An OpenGL ES 3.0 request is what gives a WebGL 2 context.
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-#else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-#endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, GlVersionNeeded() / 10);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, GlVersionNeeded() % 10);
+  // In the browser an OpenGL ES 3.0 request is what gives a WebGL 2 context.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      GlIsEs() ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -57,9 +54,9 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(glm::ivec2 size) {
   int width = size.x, height = size.y;
   SDL_GL_GetDrawableSize(window, &width, &height);
   gl->size = glm::ivec2(width, height);
-  if (GlContextVersion() < kGlVersionNeeded) {
-    Log::Warning("GL: the context offers {} {}.{}, {}.{} is needed", kGlApiName, GlContextVersion() / 10,
-                 GlContextVersion() % 10, kGlVersionNeeded / 10, kGlVersionNeeded % 10);
+  if (GlContextVersion() < GlVersionNeeded()) {
+    Log::Warning("GL: the context offers {} {}.{}, {}.{} is needed", GlApiName(), GlContextVersion() / 10,
+                 GlContextVersion() % 10, GlVersionNeeded() / 10, GlVersionNeeded() % 10);
     return nullptr;
   }
   return gl;
@@ -73,9 +70,9 @@ OffscreenGl::~OffscreenGl() {
 
 void OffscreenGl::Present() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
-  glFinish();
+  GlFinish();
 }
 
-void OffscreenGl::Finish() { glFinish(); }
+void OffscreenGl::Finish() { GlFinish(); }
 
 }  // namespace bd

@@ -3,13 +3,13 @@
 #include "engine/window/OffscreenGl.h"
 
 #include <SDL.h>
-#include "engine/render/GlApi.h"
 
 #include <optional>
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -24,8 +24,7 @@ SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
 // environment asks for them by name (tests render under "offscreen").
 bool IsStandInDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-[[maybe_unused]] bool HasEnvironment(
-    const char* name) {  // unused where no display variables exist (the browser)
+[[maybe_unused]] bool HasEnvironment(const char* name) {  // unused where there are no display variables
   const char* value = SDL_getenv(name);
   return value != nullptr && *value != '\0';
 }
@@ -122,15 +121,16 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   opened->standInDriver = IsStandInDriver(driver);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    Log::Info("WINDOW: no {} {}.{} context on '{}' ({}); running headless", kGlApiName, kGlVersionNeeded / 10,
-              kGlVersionNeeded % 10, driver, SDL_GetError());
+    Log::Info("WINDOW: no {} {}.{} context on '{}' ({}); running headless", GlApiName(),
+              GlVersionNeeded() / 10, GlVersionNeeded() % 10, driver, SDL_GetError());
     return nullptr;
   }
   opened->context = context;
   SDL_GL_MakeCurrent(window, context);
-  if (GlContextVersion() < kGlVersionNeeded) {
-    Log::Info("WINDOW: the context offers {} {}.{}, {}.{} is needed; running headless", kGlApiName,
-              GlContextVersion() / 10, GlContextVersion() % 10, kGlVersionNeeded / 10, kGlVersionNeeded % 10);
+  if (GlContextVersion() < GlVersionNeeded()) {
+    Log::Info("WINDOW: the context offers {} {}.{}, {}.{} is needed; running headless", GlApiName(),
+              GlContextVersion() / 10, GlContextVersion() % 10, GlVersionNeeded() / 10,
+              GlVersionNeeded() % 10);
     return nullptr;
   }
   // Adaptive vsync where offered (a late frame shows at once instead of waiting a whole refresh).
@@ -139,7 +139,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   opened->RefreshDrawableSize();
   const glm::ivec2 size = opened->WindowSize();
   Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', {} {}.{}, vsync {}", size.x, size.y,
-            opened->drawable.x, opened->drawable.y, driver, kGlApiName, GlContextVersion() / 10,
+            opened->drawable.x, opened->drawable.y, driver, GlApiName(), GlContextVersion() / 10,
             GlContextVersion() % 10, opened->vsync ? "on" : "off");
   return opened;
 }
@@ -280,7 +280,7 @@ bool SdlWindow::PumpEvents(Engine& engine) {
 }
 
 void SdlWindow::ShareDrawableSize(Engine& engine) {
-  if (auto* renderer = engine.FindSystem<GlRenderer>();
+  if (auto* renderer = engine.FindSystem<Renderer>();
       renderer != nullptr && renderer->FramebufferSize() != drawable)
     renderer->SetFramebufferSize(drawable);
   // Walking every object costs a good part of a millisecond with a thousand cars, so the
@@ -303,7 +303,7 @@ void SdlWindow::Present() {
   // A window's swap waits for the frame to be drawn. The stand-in drivers' swap does not,
   // and a software GL driver then queues frame after frame: hundreds of megabytes within a
   // minute. Waiting here keeps such runs to one frame in flight, as on a real display.
-  if (standInDriver) glFinish();
+  if (standInDriver) GlFinish();
 }
 
 }  // namespace bd
