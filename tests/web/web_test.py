@@ -6,7 +6,8 @@ python3-selenium) as a 390x844 phone at device pixel ratio 3 with touch, and pla
 the page loads and draws, a tap on the first card buys the first car, taps blast cars, the
 level bar is filled and UP is pressed, a reload finds the progress in the browser's storage,
 a load with the server gone starts from the service worker, and the console shows no error.
-Pictures of the phone view go to $BELTDROP_PICTURES (default build/pictures).
+Pictures of the phone view go to $BELTDROP_PICTURES (default: beltdrop-pictures in the temp
+folder), beside the other picture tests' pictures.
 
     /usr/bin/python3 tests/web/web_test.py [--site DIR] [--measure FILE]
 Exit code 0 when every check passed, 1 otherwise, 77 when Chromium is missing (skipped).
@@ -179,7 +180,7 @@ def load(driver, url, failures, label, limit=30):
     first = wait_for(driver, lambda: driver.execute_script(
         "return window.beltdropTimes && window.beltdropTimes.firstFrame"), limit)
     failures.check(first is not None, f"{label}: the game drew its first frame")
-    running = wait_for(driver, lambda: (s := state(driver)) and s.get("frames", 0) > 30 and s, 20)
+    running = wait_for(driver, lambda: (s := state(driver)) and s.get("frames", 0) > 30 and s, 90)
     failures.check(running is not None, f"{label}: the game runs frames")
     return first, time.time() - start, running
 
@@ -198,7 +199,7 @@ def main():
     if not (shutil.which("chromium") and shutil.which("chromedriver")):
         print("web test: skipped, chromium and chromium-driver are not installed")
         return 77
-    pictures = pathlib.Path(os.environ.get("BELTDROP_PICTURES", ROOT / "build/pictures"))
+    pictures = pathlib.Path(os.environ.get("BELTDROP_PICTURES") or pathlib.Path(tempfile.gettempdir()) / "beltdrop-pictures")
 
     failures = Failures()
     seen_console = []
@@ -233,7 +234,8 @@ def main():
         blasts_before = state(driver)["blasts"]
         level_before = state(driver)["level"]
         leveled = False
-        end = time.time() + 150
+        # Simulated time runs slower than real time when software WebGL makes the frames long.
+        end = time.time() + 420
         while time.time() < end:
             s = state(driver)
             if "claim" in s:
