@@ -14,6 +14,7 @@ void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds,
                    FrameTimes& times) {
   using Clock = std::chrono::steady_clock;
   FramePacer pacer(engine.GetTime().TargetFrameRate());
+  engine.SetMaxFixedStepsPerFrame(kWindowMaxFixedSteps);
   float frameSeconds = static_cast<float>(pacer.PeriodSeconds());  // nothing measured before the first frame
   while (!quitSignal) {
     const Clock::time_point start = Clock::now();

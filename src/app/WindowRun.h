@@ -16,6 +16,11 @@ struct FrameTimes {
   std::vector<double> frameMs;
 };
 
+/// Fixed steps one drawn frame runs at most: the game keeps pace with the clock down to 25
+/// drawn frames a second and slows below that, instead of owing every slow frame's physics
+/// to the next one.
+inline constexpr int kWindowMaxFixedSteps = 2;
+
 /// The window's frame loop: window events, then `beforeFrame` (scripted input, due
 /// screenshots), then one engine frame of the real time since the last one, then the
 /// picture is shown and the loop sleeps out the rest of the frame at the engine's target
