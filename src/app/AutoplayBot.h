@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "app/AutoplayShopper.h"
-#include "platform/Random.h"
+#include "engine/base/Random.h"
 
 namespace bd {
 

@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Random.h"
-#include "platform/Ref.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 
 namespace bd {
 

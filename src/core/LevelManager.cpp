@@ -4,9 +4,9 @@
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

@@ -4,8 +4,8 @@
 
 #include "core/EventArgs.h"
 #include "core/LevelBarView.h"
-#include "platform/BigAmount.h"
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
+#include "engine/text/BigAmount.h"
 
 namespace bd {
 

@@ -6,10 +6,10 @@
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd {
 namespace {

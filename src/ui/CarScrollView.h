@@ -7,9 +7,9 @@
 
 #include "core/CarData.h"
 #include "core/GameEvent.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/RectTransform.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/RectTransform.h"
 #include "ui/CarUiContainer.h"
 
 namespace bd {

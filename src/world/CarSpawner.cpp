@@ -5,11 +5,11 @@
 #include "core/CarData.h"
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Scene.h"
-#include "platform/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "world/Car.h"
 
 namespace bd {

@@ -5,11 +5,11 @@
 #include "actions/SoundManager.h"
 #include "core/AmountNotation.h"
 #include "core/MoneyManager.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Text.h"
 #include "world/ConveyorScript.h"
 
 namespace bd {
