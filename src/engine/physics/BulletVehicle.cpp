@@ -5,6 +5,7 @@
 // rolling direction, both limited by the grip the load gives), computed without a wheel
 // transform: the pose a wheel visual needs is built only when it is asked for.
 
+#include <BulletDynamics/ConstraintSolver/btJacobianEntry.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -60,12 +61,6 @@ void ExtendWheelBox(BulletBody& body) {
 bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
   return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
          hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
-
-// Inverse of the effective mass of `body` at `relative` (from its centre of mass) along `axis`.
-btScalar InverseMassAlong(const btRigidBody& body, const btVector3& relative, const btVector3& axis) {
-  const btVector3 arm = relative.cross(axis);
-  return body.getInvMass() + axis.dot((body.getInvInertiaTensorWorld() * arm).cross(relative));
 }
 
 }  // namespace
@@ -152,9 +147,13 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     const btVector3 from = pose(mount.connection);
     const btVector3 down = basis * mount.direction;
     const btScalar reach = mount.restLength + mount.radius;
-    btScalar distance = 0.0f;
+    // The ray's direction and length come from its two ends and the hit from its share of
+    // the length, in the same float steps as the model always took, so a car rides the same.
+    const btVector3 delta = (from + down * reach) - from;
+    const btScalar length = delta.length();
+    btScalar t = 0.0f;
     state.steering = glm::radians(wheel.steerAngle);
-    if (!SolidRay(from, down, reach, distance, c.normal)) {
+    if (!(length > 0.0f) || !SolidRay(from, delta / length, length, t, c.normal)) {
       state.grounded = false;
       state.suspensionLength = mount.restLength;
       continue;
@@ -162,9 +161,12 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     state.grounded = true;
     c.grounded = true;
     ++grounded;
-    c.contact = from + down * distance;
-    // The travel reaches from no length to twice the rest length.
-    state.suspensionLength = std::clamp(distance - mount.radius, btScalar(0), mount.restLength * 2.0f);
+    c.contact = from + (delta / length) * t;
+    const btScalar distance = (t / length) * reach;
+    // The travel reaches a rest length either way.
+    const btScalar travel = mount.restLength * 100.0f * btScalar(0.01);
+    state.suspensionLength =
+        std::clamp(distance - mount.radius, mount.restLength - travel, mount.restLength + travel);
     // Where the ray meets the ground at a slant, the spring acts along the normal and the
     // speed along the ray is what compresses it; a ray nearly along the ground gets a
     // bounded lever instead.
@@ -180,7 +182,7 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   }
   for (size_t i = 0; i < count; ++i) {
     const WheelContact& c = wheelContacts[i];
-    if (c.load > 0.0f) chassis.applyImpulse(c.normal * (c.load * step), c.contact - center);
+    if (c.load > 0.0f) chassis.applyImpulse(c.normal * c.load * step, c.contact - center);
   }
 
   // Grip: the side impulse that cancels a share of each wheel's sideways slip, the motor or
@@ -191,22 +193,32 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     if (!c.grounded) continue;
     const WheelMount& mount = body.mounts[i];
     const WheelCollider& wheel = *mount.wheel;
-    const btScalar steering = mount.wheel->poseInternal.steering;
+    const WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
+    // The axle as the turned and spinning wheel holds it (only the axle, not the wheel's whole
+    // frame), laid into the ground plane; the rolling direction across it.
     const btVector3 up = -(basis * mount.direction);
-    btVector3 axle = basis * mount.axle;
-    if (steering != 0.0f) axle = axle.rotate(up.normalized(), steering);
+    const btVector3 right = basis * mount.axle;
+    btVector3 axle = btMatrix3x3(btQuaternion(right, -state.rotation)) * -right;
+    if (state.steering != 0.0f) axle = btMatrix3x3(btQuaternion(up, state.steering)) * axle;
+    axle = -axle;
     axle -= c.normal * axle.dot(c.normal);
-    c.axle = axle.normalized();
-    c.forward = c.normal.cross(c.axle).normalized();
+    c.axle = axle.normalize();
+    c.forward = c.normal.cross(c.axle);
+    c.forward.normalize();
     const btVector3 relative = c.contact - center;
     const btVector3 velocity = chassis.getVelocityInLocalPoint(relative);
-    c.sideImpulse = -kSideDamping * c.axle.dot(velocity) / InverseMassAlong(chassis, relative, c.axle);
+    const btMatrix3x3 toBody = basis.transpose();
+    const btJacobianEntry side(toBody, btMatrix3x3::getIdentity(), relative, c.contact, c.axle,
+                               chassis.getInvInertiaDiagLocal(), chassis.getInvMass(), btVector3(0, 0, 0),
+                               0.0f);
+    c.sideImpulse = -kSideDamping * c.axle.dot(velocity) * (1.0f / side.getDiagonal());
     const btScalar drive = wheel.motorTorque / mount.radius;
     if (drive != 0.0f) {
       c.forwardImpulse = drive * step;
     } else if (const btScalar brake = std::max(0.0f, wheel.brakeTorque) / mount.radius * step; brake > 0.0f) {
       // The impulse that stops the rolling, shared among the grounded wheels, at most the brake's.
-      const btScalar stop = -c.forward.dot(velocity) / InverseMassAlong(chassis, relative, c.forward) /
+      const btScalar stop = -c.forward.dot(velocity) *
+                            (1.0f / chassis.computeImpulseDenominator(c.contact, c.forward)) /
                             static_cast<btScalar>(grounded);
       c.forwardImpulse = std::clamp(stop, -brake, brake);
     }
