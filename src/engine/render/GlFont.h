@@ -10,8 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
+
+#include "engine/render/GlApi.h"
 
 struct stbtt_fontinfo;
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-#include "engine/render/GlBufferTexture.h"
+#include "engine/render/GlApi.h"
+#include "engine/render/GlDataTexture.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -57,7 +57,7 @@ struct MeshBuckets {
 };
 
 /// The 3D pass: sky backdrop, then lit instanced procedural meshes, contact shadows and
-/// see-through meshes. Needs a current GL 3.3 core context.
+/// see-through meshes. Needs a current GL 3.3 core or ES 3.0 context.
 class GlMeshPass {
  public:
   /// Builds shaders, meshes and textures; the error names what failed to build.
@@ -104,8 +104,8 @@ class GlMeshPass {
   GlProgram meshProgram;
   GlProgram skyProgram;
   std::array<Mesh, MeshBuckets::kSlots + 1> meshes{};  // by slot; the last is the shadow quad
-  GlBufferTexture vertexData;                          // every mesh's vertices
-  GlBufferTexture instanceData;                        // this frame's instances, refilled each frame
+  GlDataTexture vertexData;                            // every mesh's vertices
+  GlDataTexture instanceData;                          // this frame's instances, refilled each frame
   GLuint emptyVao = 0;
   GLuint stripeTexture = 0;
   std::vector<MeshInstance> staging;

@@ -5,8 +5,23 @@
 
 #include <fmt/format.h>
 
+#include "engine/render/GlDataTexture.h"
+
 namespace bd {
 namespace {
+
+constexpr std::string_view kDesktopVersion = "#version 330 core\n";
+// ES has no default float precision in fragment shaders, and uniforms both stages declare
+// must agree on theirs: everything highp. Data textures hold full floats, so their samplers too.
+constexpr std::string_view kEsVersion =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n";
+
+static_assert(GlDataTexture::kWidth == 1024, "FetchTexel below splits indices for rows of 1024 texels");
+constexpr std::string_view kFetchTexel =
+    "vec4 FetchTexel(sampler2D data, int i) { return texelFetch(data, ivec2(i & 1023, i >> 10), 0); }\n";
 
 std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
@@ -52,11 +67,18 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
   return *this;
 }
 
-std::expected<GlProgram, std::string> GlProgram::Build(std::string_view name, std::string_view vertexSource,
-                                                       std::string_view fragmentSource) {
-  auto vertex = Compile(GL_VERTEX_SHADER, vertexSource);
+std::string GlProgram::Source(GlslStage stage, std::string_view body, GlslDialect dialect) {
+  std::string text(dialect == GlslDialect::Es ? kEsVersion : kDesktopVersion);
+  if (stage == GlslStage::Vertex) text += kFetchTexel;
+  text += body;
+  return text;
+}
+
+std::expected<GlProgram, std::string> GlProgram::Build(std::string_view name, std::string_view vertexBody,
+                                                       std::string_view fragmentBody) {
+  auto vertex = Compile(GL_VERTEX_SHADER, Source(GlslStage::Vertex, vertexBody));
   if (!vertex) return std::unexpected(fmt::format("{} vertex shader: {}", name, vertex.error()));
-  auto fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+  auto fragment = Compile(GL_FRAGMENT_SHADER, Source(GlslStage::Fragment, fragmentBody));
   if (!fragment) {
     glDeleteShader(*vertex);
     return std::unexpected(fmt::format("{} fragment shader: {}", name, fragment.error()));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-#include "engine/render/GlBufferTexture.h"
+#include "engine/render/GlApi.h"
+#include "engine/render/GlDataTexture.h"
 #include "engine/render/GlProgram.h"
 
 namespace bd {
@@ -46,7 +46,7 @@ struct QuadInstance {
 };
 
 /// Draws lists of quads in order with one draw call per flush, blending with
-/// premultiplied alpha. Needs a current GL 3.3 core context.
+/// premultiplied alpha. Needs a current GL 3.3 core or ES 3.0 context.
 class GlQuadBatch {
  public:
   /// Builds the shader and buffers; the error is the shader log.
@@ -69,7 +69,7 @@ class GlQuadBatch {
 
   GlProgram program;
   GLuint vao = 0;  // empty: everything is pulled from `quads`
-  GlBufferTexture quads;
+  GlDataTexture quads;
   std::vector<QuadInstance> pending;
   GLint billboardAt = -1, viewProjectionAt = -1, rightAt = -1, upAt = -1, screenAt = -1, fontAt = -1;
 };

@@ -12,25 +12,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/base/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Camera.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/scene/Engine.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/GlFont.h"
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
 #include "engine/render/GlQuadBatch.h"
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
+#include "engine/base/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/WorldText.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
-#include "engine/uikit/Canvas.h"
+#include "engine/render/WorldText.h"
 
 #ifndef BELTDROP_FONT_FILE
 #define BELTDROP_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -401,7 +401,6 @@ void GlRenderer::State::DrawFrame() {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(GlMeshPass::kSkyBottom.r, GlMeshPass::kSkyBottom.g, GlMeshPass::kSkyBottom.b, 1.0f);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Scene* scene = engine.ActiveScene();

@@ -3,11 +3,10 @@
 #include <cstring>
 #include <system_error>
 
-#include <epoxy/gl.h>
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "engine/render/GlApi.h"
 #include "engine/base/Log.h"
 
 namespace bd {

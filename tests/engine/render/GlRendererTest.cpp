@@ -197,6 +197,26 @@ TEST_F(GlRendererTest, DrawCallsStayTheSameFromTenToAThousandBoxes) {
   EXPECT_GE(thousand.instances, ten.instances + 990);
 }
 
+TEST_F(GlRendererTest, DrawsEveryInstanceWhenTheyFillSeveralRowsOfInstanceData) {
+  // 400 boxes are 2,400 texels of instance data: more than two rows of the data texture.
+  GameObject& cameraObject = AddCamera();
+  std::vector<glm::vec3> centres;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 16; ++column)
+      centres.emplace_back(static_cast<float>(column) * 0.7f - 5.25f, static_cast<float>(row) * 0.7f - 8.4f,
+                           20.0f);
+  for (const glm::vec3& centre : centres) AddMesh(MeshKind::Box, centre, glm::vec3(0.45f), kRed);
+  Render();
+  const Camera& camera = *cameraObject.GetComponent<Camera>();
+  int missing = 0;
+  for (const glm::vec3& centre : centres) {
+    const glm::vec3 screen = camera.WorldToScreenPoint(centre);  // origin bottom-left
+    const glm::ivec2 pixel(static_cast<int>(screen.x), kSize.y - 1 - static_cast<int>(screen.y));
+    if (!IsRed(Pixel(pixel.x, pixel.y))) ++missing;
+  }
+  EXPECT_EQ(missing, 0);
+}
+
 TEST_F(GlRendererTest, OutlinesAHighlightedObjectsMeshesInTheProfileColour) {
   AddCamera();
   GameObject& vehicle = scene().CreateObject("Vehicle");
