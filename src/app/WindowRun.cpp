@@ -23,7 +23,11 @@ void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds,
       break;
     }
     beforeFrame();
-    const bool timeUp = seconds > 0.0 && engine.GetTime().RealNow() + 1e-9 >= seconds;
+    // The clock's seconds, less the game time the step cap left out: an overloaded window
+    // runs on until the game has had its seconds (a screenshot due at one of them included),
+    // while a paused game time (a time scale of 0) still ends by the clock.
+    const Time& time = engine.GetTime();
+    const bool timeUp = seconds > 0.0 && time.RealNow() - time.DroppedSeconds() + 1e-9 >= seconds;
     if (timeUp && engine.PendingScreenshots() == 0) break;
     engine.RunFrame(frameSeconds);
     times.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -25,7 +25,8 @@ inline constexpr int kWindowMaxFixedSteps = 2;
 /// screenshots), then one engine frame of the real time since the last one, then the
 /// picture is shown and the loop sleeps out the rest of the frame at the engine's target
 /// frame rate. Ends when the window closes, `quitSignal` is set, or `seconds` (> 0) of frame
-/// time have run and no screenshot asked for waits to be drawn. The caller runs the quit path.
+/// time have run (the clock's, less what the step cap left out) and no screenshot asked for
+/// waits to be drawn. The caller runs the quit path.
 void RunWindowLoop(Engine& engine, SdlWindow& window, double seconds,
                    const std::function<void()>& beforeFrame, const std::atomic<bool>& quitSignal,
                    FrameTimes& times);
