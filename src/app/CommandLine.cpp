@@ -58,7 +58,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   std::vector<std::string> grants, screenshots;
   std::string screenshotDir;
   uint64_t seed = 0;
-  double seconds = 0.0;
+  double seconds = 0.0, adGrace = 0.0, adInterval = 0.0;
+  bool noHints = false;
   const std::map<std::string, AdsMode> adsModes{{"demo", AdsMode::Demo},
                                                 {"none", AdsMode::None},
                                                 {"success", AdsMode::Success},
@@ -92,6 +93,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                  "Publisher kit: demo (on-screen videos, the default), none, success or fail (every "
                  "rewarded video answers so)")
       ->transform(CLI::CheckedTransformer(adsModes, CLI::ignore_case));
+  auto* adGraceOption =
+      app.add_option("--ad-grace", adGrace,
+                     "Demo kit: real seconds at the start of a session without interstitials (default 180)")
+          ->check(CLI::Range(0.0, 1.0e7));
+  auto* adIntervalOption =
+      app.add_option("--ad-interval", adInterval,
+                     "Demo kit: least real seconds between two interstitials (default 90)")
+          ->check(CLI::Range(0.0, 1.0e7));
+  app.add_flag("--no-hints", noHints, "No hints for the first steps (clean pictures and tests)");
   app.add_option("--scene", options.scene,
                  "What to play: main (the idle game, default) or match (team match)")
       ->transform(CLI::CheckedTransformer(scenes, CLI::ignore_case));
@@ -111,6 +121,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                              2};
   };
   if (*secondsOption) options.seconds = seconds;
+  if (*adGraceOption) options.adGraceSeconds = adGrace;
+  if (*adIntervalOption) options.adIntervalSeconds = adInterval;
+  options.hints = !noHints;
   if (*seedOption) options.seed = seed;
   if (*profileOption) options.profile = profile;
   if (*cultureOption) options.culture = culture;

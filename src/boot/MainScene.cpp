@@ -6,6 +6,7 @@
 #include "actions/SoundManager.h"
 #include "boot/CarTemplates.h"
 #include "boot/EventDisable.h"
+#include "boot/FeedbackBuilder.h"
 #include "boot/GameAssets.h"
 #include "boot/Loader.h"
 #include "boot/MainSceneParts.h"
@@ -193,8 +194,8 @@ void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<C
                                        {185.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
   overlay.raiseCarLevelButton = &AddButton(scene, panel, "RaiseCarLevel", "Level +1", {0.0f, 1.0f},
                                            {515.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
-  overlay.teamMatchButton = &AddButton(scene, panel, "TeamMatch", "Team match", {0.0f, 1.0f}, {350.0f, -715.0f},
-                                       {630.0f, 110.0f}, kDeveloperButtonColor, 40.0f);
+  overlay.teamMatchButton = &AddButton(scene, panel, "TeamMatch", "Team match", {0.0f, 1.0f},
+                                       {350.0f, -715.0f}, {630.0f, 110.0f}, kDeveloperButtonColor, 40.0f);
 }
 
 void BuildDeveloperTools(Scene& scene, const GameSettings& settings) {
@@ -326,6 +327,7 @@ void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& sett
                        .coinCounter = *counterRect};
   BuildShops(parts);
   BuildRewards(parts);
+  BuildFeedback(parts, settings.hints);
   BuildPopups(parts);  // last: popups cover everything else on the main canvas
 }
 

@@ -8,6 +8,7 @@
 #include "boot/UiBuild.h"
 #include "core/GameEventListener.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -275,16 +276,20 @@ void BuildPopups(MainSceneParts& parts) {
   Scene& scene = parts.scene;
   Button& settingsButton = BuildSettingsButton(scene, parts.gameUI.GetGameObject());
 
-  BuildRewardPopup<WelcomeBackPopup>(scene, parts.canvas,
+  // The popups have a canvas of their own above the game's: the flying coins, drawn over the
+  // game's canvas, stay under them.
+  GameObject& canvas = scene.CreateObject("PopupCanvas");
+  canvas.AddComponent<Canvas>().sortingOrder = kPopupSortingOrder;
+  BuildRewardPopup<WelcomeBackPopup>(scene, canvas,
                                      {"WelcomeBack", "Welcome back!", "Here's a gift for\ncoming back!"},
                                      &WelcomeBackPopup::welcomeBackText);
   auto& levelUp = BuildRewardPopup<LevelUpPopup>(
-      scene, parts.canvas, {"LevelUp", "", "Congratulations!\nPick your reward"}, &LevelUpPopup::levelText);
+      scene, canvas, {"LevelUp", "", "Congratulations!\nPick your reward"}, &LevelUpPopup::levelText);
   WireLevelUp(parts, levelUp);
 
   // Last: above the reward popups, and in the scene from the start so the stored choices
   // hold from the first frame.
-  SettingsPopup& settings = BuildSettingsPopup(scene, parts.canvas, parts.events);
+  SettingsPopup& settings = BuildSettingsPopup(scene, canvas, parts.events);
   settingsButton.onClick.Add([target = Ref<SettingsPopup>(&settings)] {
     if (SettingsPopup* s = target.Get()) s->Show();
   });

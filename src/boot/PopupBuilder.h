@@ -8,4 +8,8 @@ namespace bd {
 /// their event wiring.
 void BuildPopups(MainSceneParts& parts);
 
+/// Sorting order of the popups' canvas: above the game's canvas and the screen-space coins drawn
+/// over it, under the developer overlay.
+inline constexpr int kPopupSortingOrder = 1;
+
 }  // namespace bd

@@ -118,6 +118,7 @@ void RewardPopup::ShowButtons() {
 
 void RewardPopup::GetReward() {
   Hide();
+  ++rewardsTaken;
   if (LevelManager* levels = Levels()) Pay(levels->GetLevelReward());
 }
 
@@ -128,6 +129,7 @@ void RewardPopup::GetVideoReward() {
     RewardPopup* popup = self.Get();
     if (!success || popup == nullptr) return;  // a failed video leaves both choices open
     popup->Hide();
+    ++popup->videoRewardsPaid;
     if (LevelManager* levels = Levels()) Pay(levels->GetLevelVideoReward());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlaySoundByIndex(kRewardSound);
   });

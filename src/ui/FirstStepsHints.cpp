@@ -1,0 +1,209 @@
+#include "ui/FirstStepsHints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/LevelManager.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/RectMask2D.h"
+#include "platform/Scene.h"
+
+namespace bd {
+namespace {
+
+const Canvas* CanvasAbove(const GameObject& object) {
+  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
+    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
+  return nullptr;
+}
+
+// Drawn and visible: active, and no canvas group above it faded out.
+bool Visible(const GameObject& object) {
+  if (!object.ActiveInHierarchy()) return false;
+  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
+    if (const CanvasGroup* group = at->Owner().GetComponent<CanvasGroup>();
+        group != nullptr && group->alpha < 0.5f)
+      return false;
+  return true;
+}
+
+// The scroll list's viewport above a card, if any: a card scrolled out of it is not in sight.
+bool InsideViewports(const RectTransform& rect) {
+  const Rect drawn = rect.GetDrawnRect();
+  for (const Transform* at = rect.GetTransform().Parent(); at != nullptr; at = at->Parent()) {
+    const auto* area = at->Owner().GetComponent<RectTransform>();
+    if (area == nullptr || at->Owner().GetComponent<RectMask2D>() == nullptr) continue;
+    const Rect view = area->GetDrawnRect();
+    if (drawn.Center().y < view.min.y || drawn.Center().y > view.max.y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FirstStepsHints::Start() {
+  mainCamera = Camera::Main(GetScene());
+  const PreferenceStore& prefs = GetEngine().Prefs();
+  buyDone = prefs.GetInt(kBuyCarKey, 0) == 1;
+  tapDone = prefs.GetInt(kTapCarKey, 0) == 1;
+  levelUpDone = prefs.GetInt(kLevelUpKey, 0) == 1;
+  // Progress from before these hints: an owned car or a level-up means the steps are known.
+  if (const CarScrollView* shop = firstShop.Get())
+    for (const CarData* model : shop->carsData)
+      if (model != nullptr && CarScrollView::GetCarLevel(prefs, *model) > 0) MarkDone(Step::BuyCar);
+  if (const LevelManager* levels = LevelManager::instance.Get();
+      levels != nullptr && levels->GetLevel() > 0) {
+    MarkDone(Step::BuyCar);
+    MarkDone(Step::TapCar);
+    MarkDone(Step::LevelUp);
+  }
+  if (const BombThrower* thrower = bombThrower.Get()) shovedAtStart = thrower->carCollidersShoved;
+  Hide();
+}
+
+bool FirstStepsHints::IsDone(Step step) const {
+  switch (step) {
+    case Step::BuyCar:
+      return buyDone;
+    case Step::TapCar:
+      return tapDone;
+    case Step::LevelUp:
+      return levelUpDone;
+    case Step::None:
+      break;
+  }
+  return true;
+}
+
+void FirstStepsHints::MarkDone(Step step) {
+  if (IsDone(step)) return;
+  PreferenceStore& prefs = GetEngine().Prefs();
+  switch (step) {
+    case Step::BuyCar:
+      buyDone = true;
+      prefs.SetInt(kBuyCarKey, 1);
+      break;
+    case Step::TapCar:
+      tapDone = true;
+      prefs.SetInt(kTapCarKey, 1);
+      break;
+    case Step::LevelUp:
+      levelUpDone = true;
+      prefs.SetInt(kLevelUpKey, 1);
+      break;
+    case Step::None:
+      break;
+  }
+}
+
+void FirstStepsHints::CarPurchasedCallback() { MarkDone(Step::BuyCar); }
+
+void FirstStepsHints::LevelUpButtonClickedCallback() { MarkDone(Step::LevelUp); }
+
+FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, bool& below) const {
+  const GameUI* screen = gameUI.Get();
+  if (screen != nullptr && screen->currentTreadmillButtonIndex != 0) return Step::None;
+  const RectTransform* area = layer.Get();
+  const Canvas* canvas = area != nullptr ? CanvasAbove(area->GetGameObject()) : nullptr;
+  if (canvas == nullptr) return Step::None;
+
+  if (!buyDone) {
+    const CarScrollView* shop = firstShop.Get();
+    const CarUiContainer* card = shop != nullptr ? shop->GetCard(0) : nullptr;
+    const Button* button = card != nullptr ? card->GetPurchaseButton() : nullptr;
+    const auto* rect = button != nullptr ? button->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    if (rect != nullptr && button->IsInteractable() && Visible(button->GetGameObject()) &&
+        InsideViewports(*rect)) {
+      const Rect drawn = rect->GetDrawnRect();
+      target = glm::vec2(drawn.Center().x, drawn.max.y);
+      below = false;
+      return Step::BuyCar;
+    }
+  }
+  // The level-up comes first once the bar is full: it is what the player can do next.
+  if (!levelUpDone) {
+    const Button* button = levelUpButton.Get();
+    const auto* rect = button != nullptr ? button->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    if (rect != nullptr && button->IsInteractable() && Visible(button->GetGameObject())) {
+      const Rect drawn = rect->GetDrawnRect();
+      target = glm::vec2(drawn.Center().x, drawn.min.y);
+      below = true;
+      return Step::LevelUp;
+    }
+  }
+  if (buyDone && !tapDone && mainCamera) {
+    const GameObject* parent = carsParent.Get();
+    // The car nearest the drop (largest Z) is the one a tap sends off soonest.
+    const Transform* best = nullptr;
+    if (parent != nullptr)
+      for (const Transform* child : parent->GetTransform().Children())
+        if (child->Owner().ActiveInHierarchy() &&
+            (best == nullptr || child->Position().z > best->Position().z))
+          best = child;
+    if (best != nullptr) {
+      const glm::vec3 screen = mainCamera->WorldToScreenPoint(best->Position() + glm::vec3(0.0f, 1.2f, 0.0f));
+      if (screen.z > 0.0f) {
+        target = canvas->ScreenToCanvas(glm::vec2(screen));
+        below = false;
+        return Step::TapCar;
+      }
+    }
+  }
+  return Step::None;
+}
+
+void FirstStepsHints::LateUpdate() {
+  if (!tapDone && buyDone) {
+    const BombThrower* thrower = bombThrower.Get();
+    if (thrower != nullptr && thrower->carCollidersShoved > shovedAtStart) MarkDone(Step::TapCar);
+  }
+  glm::vec2 target(0.0f);
+  bool below = false;
+  const Step step = Choose(target, below);
+  if (step == Step::None) {
+    Hide();
+    return;
+  }
+  if (step != showing && (appeared.empty() || appeared.back() != step)) appeared.push_back(step);
+  showing = step;
+  Place(step, target, below);
+}
+
+void FirstStepsHints::Place(Step step, glm::vec2 target, bool below) {
+  RectTransform* box = bubble.Get();
+  RectTransform* arrow = pointer.Get();
+  if (box == nullptr || arrow == nullptr) return;
+  box->GetGameObject().SetActive(true);
+  arrow->GetGameObject().SetActive(true);
+  if (Text* text = label.Get())
+    text->SetText(step == Step::BuyCar ? kBuyCarText : step == Step::TapCar ? kTapCarText : kLevelUpText);
+  if (Image* image = pointerImage.Get()) image->sprite = below ? "arrow_up" : "arrow_down";
+
+  const auto seconds = static_cast<float>(GetEngine().GetTime().Now());
+  const float bob =
+      kBobUnits * (0.5f + 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * kBobsPerSecond * seconds));
+  const float side = below ? -1.0f : 1.0f;  // the hint sits above its target, or below it
+  const float arrowHalf = arrow->sizeDelta.y * 0.5f;
+  const float boxHalf = box->sizeDelta.y * 0.5f;
+  const glm::vec2 arrowAt = target + glm::vec2(0.0f, side * (arrowHalf + 6.0f + bob));
+  arrow->anchoredPosition = arrowAt;
+  glm::vec2 boxAt = arrowAt + glm::vec2(0.0f, side * (arrowHalf + boxHalf - 4.0f));
+  // The pill stays on screen even when its target is near an edge.
+  if (const RectTransform* area = layer.Get()) {
+    const float width = area->GetRect().Width();
+    const float half = box->sizeDelta.x * 0.5f + 16.0f;
+    boxAt.x = std::clamp(boxAt.x, half, std::max(half, width - half));
+  }
+  box->anchoredPosition = boxAt;
+}
+
+void FirstStepsHints::Hide() {
+  showing = Step::None;
+  if (RectTransform* box = bubble.Get()) box->GetGameObject().SetActive(false);
+  if (RectTransform* arrow = pointer.Get()) arrow->GetGameObject().SetActive(false);
+}
+
+}  // namespace bd
