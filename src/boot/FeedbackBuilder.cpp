@@ -6,8 +6,10 @@
 #include "actions/BombThrower.h"
 #include "actions/PayoutPopups.h"
 #include "actions/TapRing.h"
+#include "boot/PopupBuilder.h"
 #include "boot/UiBuild.h"
 #include "core/GameEventListener.h"
+#include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
@@ -74,8 +76,13 @@ void BuildTapRing(Scene& scene, GameObject& layer) {
   tapRing.picture = &AddImage(ring, kRingColor, "ring", false);
 }
 
-void BuildHints(MainSceneParts& parts, GameObject& layer, RectTransform& layerRect) {
+void BuildHints(MainSceneParts& parts) {
   Scene& scene = parts.scene;
+  // A canvas of their own, so the pill covers the shop's texts too; under the popups.
+  GameObject& canvas = scene.CreateObject("HintCanvas");
+  canvas.AddComponent<Canvas>().sortingOrder = kHintSortingOrder;
+  GameObject& layer = scene.CreateObject("HintLayer", &canvas);
+  RectTransform& layerRect = AddStretchedRect(layer);
   GameObject& manager = scene.CreateObject("FirstStepsHints");
   auto& hints = manager.AddComponent<FirstStepsHints>();
   for (CarScrollView* shop : scene.FindAll<CarScrollView>())
@@ -112,7 +119,7 @@ void BuildFeedback(MainSceneParts& parts, bool hints) {
   RectTransform& layerRect = AddStretchedRect(layer);
   BuildPayoutPopups(parts, layer, layerRect);
   BuildTapRing(parts.scene, layer);
-  if (hints) BuildHints(parts, layer, layerRect);
+  if (hints) BuildHints(parts);
 }
 
 }  // namespace bd

@@ -10,6 +10,6 @@ void BuildPopups(MainSceneParts& parts);
 
 /// Sorting order of the popups' canvas: above the game's canvas and the screen-space coins drawn
 /// over it, under the developer overlay.
-inline constexpr int kPopupSortingOrder = 1;
+inline constexpr int kPopupSortingOrder = 2;
 
 }  // namespace bd

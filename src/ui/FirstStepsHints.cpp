@@ -6,43 +6,13 @@
 
 #include "core/LevelManager.h"
 #include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
-#include "platform/RectMask2D.h"
 #include "platform/Scene.h"
+#include "ui/RewardPopup.h"
+#include "ui/SettingsPopup.h"
+#include "ui/WidgetSight.h"
 
 namespace bd {
-namespace {
-
-const Canvas* CanvasAbove(const GameObject& object) {
-  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
-    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
-  return nullptr;
-}
-
-// Drawn and visible: active, and no canvas group above it faded out.
-bool Visible(const GameObject& object) {
-  if (!object.ActiveInHierarchy()) return false;
-  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
-    if (const CanvasGroup* group = at->Owner().GetComponent<CanvasGroup>();
-        group != nullptr && group->alpha < 0.5f)
-      return false;
-  return true;
-}
-
-// The scroll list's viewport above a card, if any: a card scrolled out of it is not in sight.
-bool InsideViewports(const RectTransform& rect) {
-  const Rect drawn = rect.GetDrawnRect();
-  for (const Transform* at = rect.GetTransform().Parent(); at != nullptr; at = at->Parent()) {
-    const auto* area = at->Owner().GetComponent<RectTransform>();
-    if (area == nullptr || at->Owner().GetComponent<RectMask2D>() == nullptr) continue;
-    const Rect view = area->GetDrawnRect();
-    if (drawn.Center().y < view.min.y || drawn.Center().y > view.max.y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void FirstStepsHints::Start() {
   mainCamera = Camera::Main(GetScene());
@@ -61,6 +31,8 @@ void FirstStepsHints::Start() {
     MarkDone(Step::LevelUp);
   }
   if (const BombThrower* thrower = bombThrower.Get()) shovedAtStart = thrower->carCollidersShoved;
+  for (RewardPopup* popup : GetScene().FindAll<RewardPopup>()) modalPopups.emplace_back(popup);
+  for (SettingsPopup* popup : GetScene().FindAll<SettingsPopup>()) modalPopups.emplace_back(popup);
   Hide();
 }
 
@@ -103,7 +75,20 @@ void FirstStepsHints::CarPurchasedCallback() { MarkDone(Step::BuyCar); }
 
 void FirstStepsHints::LevelUpButtonClickedCallback() { MarkDone(Step::LevelUp); }
 
-FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, bool& below) const {
+bool FirstStepsHints::PopupShown() const {
+  for (const Ref<Component>& popup : modalPopups) {
+    const Component* c = popup.Get();
+    if (const auto* reward = dynamic_cast<const RewardPopup*>(c); reward != nullptr && reward->IsShown())
+      return true;
+    if (const auto* settings = dynamic_cast<const SettingsPopup*>(c);
+        settings != nullptr && settings->IsShown())
+      return true;
+  }
+  return false;
+}
+
+FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, Pointing& pointing) const {
+  if (PopupShown()) return Step::None;
   const GameUI* screen = gameUI.Get();
   if (screen != nullptr && screen->currentTreadmillButtonIndex != 0) return Step::None;
   const RectTransform* area = layer.Get();
@@ -115,11 +100,10 @@ FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, bool& below) co
     const CarUiContainer* card = shop != nullptr ? shop->GetCard(0) : nullptr;
     const Button* button = card != nullptr ? card->GetPurchaseButton() : nullptr;
     const auto* rect = button != nullptr ? button->GetGameObject().GetComponent<RectTransform>() : nullptr;
-    if (rect != nullptr && button->IsInteractable() && Visible(button->GetGameObject()) &&
-        InsideViewports(*rect)) {
+    if (rect != nullptr && button->IsInteractable() && IsInSight(button->GetGameObject())) {
       const Rect drawn = rect->GetDrawnRect();
-      target = glm::vec2(drawn.Center().x, drawn.max.y);
-      below = false;
+      target = glm::vec2(drawn.min.x, drawn.Center().y);
+      pointing = Pointing::Right;
       return Step::BuyCar;
     }
   }
@@ -127,10 +111,10 @@ FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, bool& below) co
   if (!levelUpDone) {
     const Button* button = levelUpButton.Get();
     const auto* rect = button != nullptr ? button->GetGameObject().GetComponent<RectTransform>() : nullptr;
-    if (rect != nullptr && button->IsInteractable() && Visible(button->GetGameObject())) {
+    if (rect != nullptr && button->IsInteractable() && IsInSight(button->GetGameObject())) {
       const Rect drawn = rect->GetDrawnRect();
       target = glm::vec2(drawn.Center().x, drawn.min.y);
-      below = true;
+      pointing = Pointing::Up;
       return Step::LevelUp;
     }
   }
@@ -144,10 +128,11 @@ FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, bool& below) co
             (best == nullptr || child->Position().z > best->Position().z))
           best = child;
     if (best != nullptr) {
-      const glm::vec3 screen = mainCamera->WorldToScreenPoint(best->Position() + glm::vec3(0.0f, 1.2f, 0.0f));
+      // Under the car, over the empty belt: the cars ride near its far end, under the level bar.
+      const glm::vec3 screen = mainCamera->WorldToScreenPoint(best->Position());
       if (screen.z > 0.0f) {
-        target = canvas->ScreenToCanvas(glm::vec2(screen));
-        below = false;
+        target = canvas->ScreenToCanvas(glm::vec2(screen)) - glm::vec2(0.0f, 30.0f);
+        pointing = Pointing::Up;
         return Step::TapCar;
       }
     }
@@ -161,18 +146,18 @@ void FirstStepsHints::LateUpdate() {
     if (thrower != nullptr && thrower->carCollidersShoved > shovedAtStart) MarkDone(Step::TapCar);
   }
   glm::vec2 target(0.0f);
-  bool below = false;
-  const Step step = Choose(target, below);
+  Pointing pointing = Pointing::Down;
+  const Step step = Choose(target, pointing);
   if (step == Step::None) {
     Hide();
     return;
   }
   if (step != showing && (appeared.empty() || appeared.back() != step)) appeared.push_back(step);
   showing = step;
-  Place(step, target, below);
+  Place(step, target, pointing);
 }
 
-void FirstStepsHints::Place(Step step, glm::vec2 target, bool below) {
+void FirstStepsHints::Place(Step step, glm::vec2 target, Pointing pointing) {
   RectTransform* box = bubble.Get();
   RectTransform* arrow = pointer.Get();
   if (box == nullptr || arrow == nullptr) return;
@@ -180,17 +165,23 @@ void FirstStepsHints::Place(Step step, glm::vec2 target, bool below) {
   arrow->GetGameObject().SetActive(true);
   if (Text* text = label.Get())
     text->SetText(step == Step::BuyCar ? kBuyCarText : step == Step::TapCar ? kTapCarText : kLevelUpText);
-  if (Image* image = pointerImage.Get()) image->sprite = below ? "arrow_up" : "arrow_down";
+  if (Image* image = pointerImage.Get())
+    image->sprite = pointing == Pointing::Down ? "arrow_down"
+                    : pointing == Pointing::Up ? "arrow_up"
+                                               : "arrow_right";
 
   const auto seconds = static_cast<float>(GetEngine().GetTime().Now());
   const float bob =
       kBobUnits * (0.5f + 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * kBobsPerSecond * seconds));
-  const float side = below ? -1.0f : 1.0f;  // the hint sits above its target, or below it
-  const float arrowHalf = arrow->sizeDelta.y * 0.5f;
-  const float boxHalf = box->sizeDelta.y * 0.5f;
-  const glm::vec2 arrowAt = target + glm::vec2(0.0f, side * (arrowHalf + 6.0f + bob));
+  // From the target towards the hint: up when the pointer points down, and so on.
+  const glm::vec2 away = pointing == Pointing::Down ? glm::vec2(0.0f, 1.0f)
+                         : pointing == Pointing::Up ? glm::vec2(0.0f, -1.0f)
+                                                    : glm::vec2(-1.0f, 0.0f);
+  const float arrowReach = glm::dot(glm::abs(away), arrow->sizeDelta * 0.5f);
+  const float boxReach = glm::dot(glm::abs(away), box->sizeDelta * 0.5f);
+  const glm::vec2 arrowAt = target + away * (arrowReach + 6.0f + bob);
   arrow->anchoredPosition = arrowAt;
-  glm::vec2 boxAt = arrowAt + glm::vec2(0.0f, side * (arrowHalf + boxHalf - 4.0f));
+  glm::vec2 boxAt = arrowAt + away * (arrowReach + boxReach - 4.0f);
   // The pill stays on screen even when its target is near an edge.
   if (const RectTransform* area = layer.Get()) {
     const float width = area->GetRect().Width();

@@ -29,6 +29,8 @@ namespace bd {
 class FirstStepsHints : public Component {
  public:
   enum class Step { None, BuyCar, TapCar, LevelUp };
+  /// Which way the pointer points at the target (the hint lies on the other side).
+  enum class Pointing { Down, Up, Right };
 
   static constexpr const char* kBuyCarKey = "HintBuyCarDone";
   static constexpr const char* kTapCarKey = "HintTapCarDone";
@@ -50,6 +52,8 @@ class FirstStepsHints : public Component {
   Ref<GameObject> carsParent;
   /// The game screen: hints show only while the first treadmill is in view.
   Ref<GameUI> gameUI;
+  /// Hints hide while one of these covers the game (found at start: the popups with a backdrop).
+  std::vector<Ref<Component>> modalPopups;
   /// The scene's main camera; set at start.
   Ref<Camera> mainCamera;
   /// A full-screen rect on the game's canvas; the hint's two rects below are anchored at its
@@ -80,8 +84,9 @@ class FirstStepsHints : public Component {
  private:
   void MarkDone(Step step);
   // The step to show now and where its target is (canvas units); None when nothing shows.
-  Step Choose(glm::vec2& target, bool& below) const;
-  void Place(Step step, glm::vec2 target, bool below);
+  Step Choose(glm::vec2& target, Pointing& pointing) const;
+  void Place(Step step, glm::vec2 target, Pointing pointing);
+  bool PopupShown() const;
   void Hide();
 
   bool buyDone = false;
