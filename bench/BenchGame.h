@@ -18,13 +18,13 @@
 
 #include "boot/MainScene.h"
 #include "boot/Tuning.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/GlRenderer.h"
-#include "platform/OffscreenGl.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
-#include "platform/Transform.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/window/OffscreenGl.h"
 #include "world/CarSpawner.h"
 
 namespace bd::bench {

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/AmountNotation.h"
-#include "platform/BigAmount.h"
+#include "engine/text/BigAmount.h"
 
 namespace bd {
 namespace {

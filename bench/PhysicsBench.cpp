@@ -10,14 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/BoxCollider.h"
-#include "platform/BulletReferenceScene.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
-#include "platform/WheelCollider.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletReferenceScene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 namespace {

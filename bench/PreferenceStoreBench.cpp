@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace {
 

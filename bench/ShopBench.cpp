@@ -11,10 +11,10 @@
 #include "boot/MainScene.h"
 #include "boot/Tuning.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/PreferenceStore.h"
 #include "ui/CarScrollView.h"
 
 namespace bd {

@@ -10,7 +10,7 @@ function(beltdrop_warnings target)
 endfunction()
 
 # The layering check runs before any game library compiles: an include that points
-# upward (core -> ui) or a platform header outside src/platform fails the build.
+# upward (core -> ui) or an engine backend header outside src/engine fails the build.
 # It re-runs whenever a source file changes.
 file(GLOB_RECURSE _beltdrop_all_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)

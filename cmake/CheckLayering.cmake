@@ -1,16 +1,16 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes a folder above its own layer, or when a header of
-# SDL, OpenGL, SQLite or Bullet appears outside src/platform.
+# SDL, OpenGL, SQLite or Bullet appears outside src/engine.
 # Usage: cmake -DSRC=<src dir> -P CheckLayering.cmake
 
-set(allowed_platform platform)
-set(allowed_core core platform)
-set(allowed_actions actions core platform)
-set(allowed_world world actions core platform)
-set(allowed_ui ui world actions core platform)
-set(allowed_boot boot ui world actions core platform)
-set(allowed_app app boot ui world actions core platform)
-set(layers platform core actions world ui boot app)
+set(allowed_engine engine)
+set(allowed_core core engine)
+set(allowed_actions actions core engine)
+set(allowed_world world actions core engine)
+set(allowed_ui ui world actions core engine)
+set(allowed_boot boot ui world actions core engine)
+set(allowed_app app boot ui world actions core engine)
+set(layers engine core actions world ui boot app)
 
 set(engine_only_headers "SDL|SDL2/|GL/|epoxy/|sqlite3|btBullet|bullet/|BulletCollision|BulletDynamics|LinearMath")
 
@@ -29,8 +29,8 @@ foreach(layer IN LISTS layers)
       if(line MATCHES "\\.\\./")
         string(APPEND errors "\n  ${file}: '${line}' (include by folder name, not a relative path)")
       endif()
-      if(NOT layer STREQUAL "platform" AND line MATCHES "#[ \t]*include[ \t]*[\"<](${engine_only_headers})")
-        string(APPEND errors "\n  ${file}: '${line}' (engine headers belong in src/platform)")
+      if(NOT layer STREQUAL "engine" AND line MATCHES "#[ \t]*include[ \t]*[\"<](${engine_only_headers})")
+        string(APPEND errors "\n  ${file}: '${line}' (engine headers belong in src/engine)")
       endif()
     endforeach()
   endforeach()

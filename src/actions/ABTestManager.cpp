@@ -1,6 +1,6 @@
 #include "actions/ABTestManager.h"
 
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace bd {
 

@@ -3,9 +3,9 @@
 #include <cassert>
 
 #include "actions/ParticleControl.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Scene.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

@@ -2,11 +2,11 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

@@ -5,9 +5,9 @@
 
 #include "actions/NUKE.h"
 #include "actions/SoundManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

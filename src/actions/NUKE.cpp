@@ -2,10 +2,10 @@
 
 #include <cassert>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

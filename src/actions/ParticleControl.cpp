@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Canvas.h"
 
 namespace bd {
 

@@ -4,11 +4,11 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "core/AmountNotation.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
 
 namespace bd {
 namespace {

@@ -3,10 +3,10 @@
 #include <cassert>
 
 #include "actions/PowerupTimer.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
 
 namespace bd {
 

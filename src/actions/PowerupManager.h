@@ -3,10 +3,10 @@
 #include <glm/glm.hpp>
 
 #include "core/GameEvent.h"
-#include "platform/Component.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

@@ -1,9 +1,9 @@
 #include "actions/PowerupTimer.h"
 
 #include "actions/PowerupManager.h"
-#include "platform/Culture.h"
-#include "platform/Engine.h"
-#include "platform/NumberText.h"
+#include "engine/scene/Engine.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 

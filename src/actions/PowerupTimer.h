@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/GameEvent.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

@@ -1,9 +1,9 @@
 #include "actions/TapRing.h"
 
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PointerRouter.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/PointerRouter.h"
 
 namespace bd {
 namespace {

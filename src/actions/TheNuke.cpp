@@ -4,12 +4,12 @@
 
 #include "actions/Blast.h"
 #include "actions/NUKE.h"
-#include "platform/Culture.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/NumberText.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 

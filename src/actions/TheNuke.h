@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Ref.h"
-#include "platform/WorldText.h"
+#include "engine/base/Ref.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldText.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

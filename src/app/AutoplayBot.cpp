@@ -4,13 +4,13 @@
 #include "actions/ParticleControl.h"
 #include "actions/PowerupManager.h"
 #include "actions/PowerupTimer.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/DemoPublisherKit.h"
-#include "platform/Engine.h"
-#include "platform/PointerRouter.h"
-#include "platform/RectTransform.h"
-#include "platform/Scene.h"
+#include "engine/publisher/DemoPublisherKit.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/PointerRouter.h"
+#include "engine/uikit/RectTransform.h"
 #include "world/Car.h"
 
 namespace bd {
@@ -103,7 +103,7 @@ bool AutoplayBot::TapBubble(Engine& engine, Scene& scene) {
 void AutoplayBot::TapCars(Engine& engine, Scene& scene) {
   double now = engine.GetTime().Now();
   if (now < nextTap) return;
-  nextTap = now + random.Range(0.35f, 0.9f);
+  nextTap = now + random.Range(kMinTapGap, kMaxTapGap);
 
   Camera* camera = Camera::Main(scene);
   if (camera == nullptr) return;

@@ -102,6 +102,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                      "Demo kit: least real seconds between two interstitials (default 90)")
           ->check(CLI::Range(0.0, 1.0e7));
   app.add_flag("--no-hints", noHints, "No hints for the first steps (clean pictures and tests)");
+  double economyHours = 0.0;
+  std::string economyOut;
+  EconomyPlayer economyPlayer = EconomyPlayer::Active;
+  const std::map<std::string, EconomyPlayer> players{{"active", EconomyPlayer::Active},
+                                                     {"returning", EconomyPlayer::Returning}};
+  auto* economyOption =
+      app.add_option(
+             "--economy", economyHours,
+             "Run the economy model for HOURS of wall time (no physics) and write its CSV and picture")
+          ->check(CLI::Range(0.01, 10000.0));
+  auto* playerOption = app.add_option("--player", economyPlayer,
+                                      "The economy model's player: active or returning (default: both)")
+                           ->transform(CLI::CheckedTransformer(players, CLI::ignore_case));
+  auto* outOption =
+      app.add_option("--out", economyOut, "Folder of the economy model's CSV and picture (default economy)");
   app.add_option("--scene", options.scene,
                  "What to play: main (the idle game, default) or match (team match)")
       ->transform(CLI::CheckedTransformer(scenes, CLI::ignore_case));
@@ -130,6 +145,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (*reportOption) options.report = report;
   if (*tuningOption) options.tuning = tuning;
   if (*inputOption) options.input = input;
+  if (*economyOption) options.economyHours = economyHours;
+  if (*playerOption) options.economyPlayer = economyPlayer;
+  if (*outOption) {
+    if (economyOut.empty()) return refuse("--out needs a folder");
+    options.economyOut = economyOut;
+  }
+  if ((*playerOption || *outOption) && !*economyOption) return refuse("--player and --out go with --economy");
   if (*screenshotDirOption) {
     if (screenshotDir.empty()) return refuse("--screenshot-dir needs a folder");
     options.screenshotDir = screenshotDir;

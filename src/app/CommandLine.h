@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/EconomyModel.h"
 #include "app/Grants.h"
 
 namespace bd {
@@ -56,6 +57,11 @@ struct CommandLine {
   std::optional<double> adGraceSeconds;                // demo kit: no interstitial this early in a session
   std::optional<double> adIntervalSeconds;             // demo kit: least real time between two interstitials
   bool hints = true;                                   // the first steps' one-time hints (--no-hints: none)
+  /// `--economy HOURS`: run the economy model for that many hours instead of the game.
+  std::optional<double> economyHours;
+  /// The model's player (`--player`); unset: both.
+  std::optional<EconomyPlayer> economyPlayer;
+  std::filesystem::path economyOut = "economy";  // `--out DIR`: the model's CSV and picture
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error

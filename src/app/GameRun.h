@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "platform/PublisherKit.h"
+#include "engine/base/PublisherKit.h"
 
 namespace bd {
 

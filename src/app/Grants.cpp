@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/Culture.h"
-#include "platform/NumberText.h"
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 namespace {

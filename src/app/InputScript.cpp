@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Culture.h"
-#include "platform/Input.h"
-#include "platform/NumberText.h"
+#include "engine/base/Input.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 

@@ -7,9 +7,9 @@
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "world/TreamillUpgradeButton.h"
 
 namespace bd {

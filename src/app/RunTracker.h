@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/BigAmount.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/text/BigAmount.h"
 
 namespace bd {
 

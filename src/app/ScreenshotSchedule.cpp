@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
 
 namespace bd {
 

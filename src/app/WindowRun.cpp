@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "platform/Engine.h"
-#include "platform/FramePacer.h"
-#include "platform/Log.h"
-#include "platform/SdlWindow.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/window/FramePacer.h"
+#include "engine/window/SdlWindow.h"
 
 namespace bd {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 namespace {

@@ -1,7 +1,7 @@
 #include "boot/EventDisable.h"
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

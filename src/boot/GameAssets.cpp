@@ -1,8 +1,8 @@
 #include "boot/GameAssets.h"
 
 #include "boot/Tuning.h"
-#include "platform/Assets.h"
-#include "platform/SoundSynth.h"
+#include "engine/audio/SoundSynth.h"
+#include "engine/base/Assets.h"
 
 namespace bd {
 

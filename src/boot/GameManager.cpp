@@ -4,10 +4,10 @@
 #include <string>
 
 #include "boot/VehicleTreadmill.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Text.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/MultiTargetCamera.h"
-#include "platform/OutlineHighlight.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/render/OutlineHighlight.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MultiTargetCamera.h"
 
 namespace bd {
 

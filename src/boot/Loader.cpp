@@ -1,9 +1,9 @@
 #include "boot/Loader.h"
 
 #include "boot/MainScene.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

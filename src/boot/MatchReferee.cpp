@@ -7,9 +7,9 @@
 
 #include "boot/GameManager.h"
 #include "boot/VehicleTreadmill.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

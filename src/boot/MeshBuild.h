@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/MeshRenderer.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace bd {
 

@@ -1,10 +1,10 @@
 #include "boot/ObjectKinematicDisplay.h"
 
-#include "platform/Culture.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
-#include "platform/Rigidbody.h"
+#include "engine/base/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 

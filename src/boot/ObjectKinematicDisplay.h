@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

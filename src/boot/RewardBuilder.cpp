@@ -15,19 +15,19 @@
 #include "boot/MeshBuild.h"
 #include "boot/UiBuild.h"
 #include "core/GameEventListener.h"
-#include "platform/Button.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ObjectPool.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RectTransform.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
-#include "platform/SphereCollider.h"
-#include "platform/Text.h"
-#include "platform/WorldText.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldText.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/RectTransform.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 namespace {
@@ -53,8 +53,6 @@ constexpr glm::vec3 kBombTurn(25.0f, 70.0f, 15.0f);
 constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 13.0f);
 constexpr float kNukeForce = 2600.0f;
 constexpr float kNukeMass = 20.0f;
-// One powerup, in seconds.
-constexpr int kPowerupSeconds = 60;
 
 void AddLook(Scene& scene, GameObject& parent, const char* name, MeshKind mesh, glm::vec3 position,
              glm::vec3 scale, glm::vec4 color, glm::vec3 euler = glm::vec3(0.0f)) {

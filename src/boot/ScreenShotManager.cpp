@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
 
 namespace bd {
 namespace {

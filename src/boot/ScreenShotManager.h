@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

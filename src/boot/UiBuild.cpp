@@ -1,10 +1,10 @@
 #include "boot/UiBuild.h"
 
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

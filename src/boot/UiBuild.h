@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Text.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Ref.h"
-#include "platform/Rigidbody.h"
+#include "engine/base/Ref.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/NumberText.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/BigAmount.h"
-#include "platform/Culture.h"
+#include "engine/text/BigAmount.h"
+#include "engine/text/Culture.h"
 
 namespace bd {
 

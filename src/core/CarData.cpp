@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Random.h"
+#include "engine/base/Random.h"
 
 namespace bd {
 

@@ -6,7 +6,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace bd {
 

@@ -1,7 +1,7 @@
 #include "core/CarProgress.h"
 
 #include "core/CarData.h"
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd::CarProgress {
 

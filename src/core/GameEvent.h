@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/EventArgs.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace bd {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

@@ -4,9 +4,9 @@
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 
@@ -46,18 +46,33 @@ void LevelManager::SaveData() {
   prefs.SetString(kHighestPriceKey, highestVehiclePrice.ToStoredText());
 }
 
+float LevelManager::FilledBar(float progress, float increase) {
+  return std::clamp(progress + increase, 0.0f, 1.0f);
+}
+
+BigAmount LevelManager::RaisedHighestPrice(const BigAmount& highest, const CarData& carData,
+                                           int32_t boughtLevel) {
+  BigAmount nextPrice(carData.GetCarUpgradePrice(boughtLevel));
+  return highest < nextPrice ? nextPrice : highest;
+}
+
+BigAmount LevelManager::LevelRewardFor(const BigAmount& highest) { return highest * BigAmount(5); }
+
+BigAmount LevelManager::LevelVideoRewardFor(const BigAmount& highest) {
+  return LevelRewardFor(highest) * BigAmount(3);
+}
+
 void LevelManager::CarPurchasedCallback(const CarArgs& args) {
-  progressionPercent = std::clamp(progressionPercent + percentIncreasePerCarPurchased, 0.0f, 1.0f);
+  progressionPercent = FilledBar(progressionPercent, percentIncreasePerCarPurchased);
   ShowBar();
   const CarData& carData = *args.carData;
   int32_t boughtLevel = CarProgress::GetCarLevel(GetEngine().Prefs(), carData);
-  BigAmount nextPrice(carData.GetCarUpgradePrice(boughtLevel));
-  if (highestVehiclePrice < nextPrice) highestVehiclePrice = nextPrice;
+  highestVehiclePrice = RaisedHighestPrice(highestVehiclePrice, carData, boughtLevel);
   SaveData();
 }
 
 void LevelManager::CarSizePurchasedCallback() {
-  progressionPercent = std::clamp(progressionPercent + percentIncreasePerCarSizePurchased, 0.0f, 1.0f);
+  progressionPercent = FilledBar(progressionPercent, percentIncreasePerCarSizePurchased);
   ShowBar();
   SaveData();
 }
@@ -69,9 +84,9 @@ void LevelManager::IncreaseLevel() {
   ShowBar();
 }
 
-BigAmount LevelManager::GetLevelReward() const { return highestVehiclePrice * BigAmount(5); }
+BigAmount LevelManager::GetLevelReward() const { return LevelRewardFor(highestVehiclePrice); }
 
-BigAmount LevelManager::GetLevelVideoReward() const { return GetLevelReward() * BigAmount(3); }
+BigAmount LevelManager::GetLevelVideoReward() const { return LevelVideoRewardFor(highestVehiclePrice); }
 
 void LevelManager::SetLevelNineTeen() {
   level = 100;

@@ -1,8 +1,8 @@
 #include "core/MoneyManager.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 namespace bd {
 

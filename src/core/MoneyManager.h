@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/GameEvent.h"
-#include "platform/BigAmount.h"
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
+#include "engine/text/BigAmount.h"
 
 namespace bd {
 

@@ -3,10 +3,10 @@
 #include <glm/glm.hpp>
 
 #include "core/EventArgs.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

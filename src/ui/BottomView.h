@@ -4,8 +4,8 @@
 
 #include "core/EventArgs.h"
 #include "core/GameEvent.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
 #include "ui/TreadmillScrollViews.h"
 
 namespace bd {

@@ -1,7 +1,7 @@
 #include "ui/CameraController.h"
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CanvasGroup.h"
+#include "engine/uikit/CanvasGroup.h"
 
 namespace bd {
 

@@ -1,8 +1,8 @@
 #include "ui/CarUiContainer.h"
 
 #include "core/AmountNotation.h"
-#include "platform/Culture.h"
-#include "platform/NumberText.h"
+#include "engine/text/Culture.h"
+#include "engine/text/NumberText.h"
 
 namespace bd {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

@@ -6,9 +6,9 @@
 #include "core/CarProgress.h"
 #include "core/EventArgs.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
 
 namespace bd {
 

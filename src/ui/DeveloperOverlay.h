@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Input.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/CanvasGroup.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

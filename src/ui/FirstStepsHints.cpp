@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "core/LevelManager.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
 #include "ui/RewardPopup.h"
 #include "ui/SettingsPopup.h"
 #include "ui/WidgetSight.h"

@@ -7,14 +7,14 @@
 #include <glm/glm.hpp>
 
 #include "actions/BombThrower.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/RectTransform.h"
+#include "engine/uikit/Text.h"
 #include "ui/CarScrollView.h"
 #include "ui/GameUI.h"
 

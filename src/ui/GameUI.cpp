@@ -4,8 +4,8 @@
 #include "core/AmountNotation.h"
 #include "core/EventArgs.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/Transform.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
 
 namespace bd {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

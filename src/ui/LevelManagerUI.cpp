@@ -3,8 +3,8 @@
 #include <string>
 
 #include "actions/SoundManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

@@ -6,9 +6,9 @@
 
 #include "core/GameEvent.h"
 #include "core/LevelBarView.h"
-#include "platform/Button.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Slider.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

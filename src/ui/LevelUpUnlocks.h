@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/Text.h"
 #include "ui/CarScrollView.h"
 
 namespace bd {

@@ -1,7 +1,7 @@
 #include "ui/NewCardMarks.h"
 
 #include "core/LevelManager.h"
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 #include "ui/LevelUpUnlocks.h"
 #include "ui/WidgetSight.h"
 

@@ -7,11 +7,11 @@
 #include "core/AmountNotation.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "platform/Ease.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PublisherKit.h"
-#include "platform/TweenManager.h"
+#include "engine/base/Ease.h"
+#include "engine/base/PublisherKit.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TweenManager.h"
 
 namespace bd {
 

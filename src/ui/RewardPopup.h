@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/CanvasGroup.h"
+#include "engine/uikit/Image.h"
+#include "engine/uikit/RectTransform.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

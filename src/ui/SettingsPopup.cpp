@@ -1,7 +1,7 @@
 #include "ui/SettingsPopup.h"
 
 #include "core/EventArgs.h"
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 #include "ui/CanvasGroupVisibility.h"
 
 namespace bd {

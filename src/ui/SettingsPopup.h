@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/GameEvent.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/CanvasGroup.h"
+#include "engine/uikit/Image.h"
 
 namespace bd {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

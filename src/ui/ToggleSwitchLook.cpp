@@ -1,6 +1,6 @@
 #include "ui/ToggleSwitchLook.h"
 
-#include "platform/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

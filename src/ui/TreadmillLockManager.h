@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/EventArgs.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Text.h"
 
 namespace bd {
 

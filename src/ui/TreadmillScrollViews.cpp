@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "ui/CanvasGroupVisibility.h"
 
 namespace bd {

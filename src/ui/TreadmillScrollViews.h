@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/EventArgs.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/uikit/CanvasGroup.h"
 
 namespace bd {
 

@@ -1,7 +1,7 @@
 #include "ui/WelcomeBackPopup.h"
 
-#include "platform/Engine.h"
-#include "platform/PreferenceStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd {
 

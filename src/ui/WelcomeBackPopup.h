@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include "engine/base/Ref.h"
+#include "engine/uikit/Text.h"
 #include "ui/RewardPopup.h"
 
 namespace bd {

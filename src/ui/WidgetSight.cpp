@@ -1,10 +1,10 @@
 #include "ui/WidgetSight.h"
 
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/GameObject.h"
-#include "platform/RectMask2D.h"
-#include "platform/RectTransform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/CanvasGroup.h"
+#include "engine/uikit/RectMask2D.h"
+#include "engine/uikit/RectTransform.h"
 
 namespace bd {
 

@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Rigidbody.h"
-#include "platform/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Transform.h"
 
 namespace bd {
 

@@ -9,9 +9,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/AmountNotation.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
-#include "platform/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "world/Car.h"
 
 namespace bd {

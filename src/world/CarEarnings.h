@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
-#include "platform/WorldText.h"
+#include "engine/base/Ref.h"
+#include "engine/render/WorldText.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

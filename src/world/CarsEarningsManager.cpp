@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Scene.h"
-#include "platform/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "world/CarEarnings.h"
 
 namespace bd {

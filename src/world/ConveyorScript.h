@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
 
 namespace bd {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/CarData.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
-#include "platform/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include "engine/text/NumberText.h"
 #include "world/Car.h"
 #include "world/CarSpawner.h"
 

@@ -8,10 +8,10 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
-#include "platform/Culture.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/text/Culture.h"
 
 namespace bd {
 

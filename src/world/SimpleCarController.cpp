@@ -4,13 +4,13 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PerlinNoise.h"
-#include "platform/Rigidbody.h"
-#include "platform/WheelCollider.h"
+#include "engine/base/PerlinNoise.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 

@@ -5,11 +5,11 @@
 #include "actions/SoundManager.h"
 #include "core/AmountNotation.h"
 #include "core/MoneyManager.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Text.h"
 #include "world/ConveyorScript.h"
 
 namespace bd {
@@ -77,12 +77,18 @@ void TreamillUpgradeButton::MoneyUpdatedCallback() {
   if (levelText && costText && upgradeButton) RefreshDisplay();
 }
 
+std::optional<int32_t> TreamillUpgradeButton::NextPrice(const std::vector<int32_t>& prices, int32_t level) {
+  if (level < 0 || level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return std::nullopt;
+  return prices[static_cast<size_t>(level)];
+}
+
 void TreamillUpgradeButton::Upgrade() {
-  if (level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return;
+  const std::optional<int32_t> next = NextPrice(prices, level);
+  if (!next) return;
 
   assert(MoneyManager::instance && "TreamillUpgradeButton: no wallet in the scene");
   MoneyManager* wallet = MoneyManager::instance.Get();
-  const int32_t price = prices[static_cast<size_t>(level)];
+  const int32_t price = *next;
   // The balance may have dropped since the button was last made usable: never go below zero.
   if (wallet == nullptr || !wallet->HasEnoughCoins(price)) {
     RefreshDisplay();

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/ScriptedPublisherKit.h"
+#include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -9,10 +9,10 @@
 #include "BlastTestParts.h"
 #include "actions/BlastTarget.h"
 #include "actions/SoundManager.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -8,11 +8,11 @@
 
 #include "actions/BlastTarget.h"
 #include "actions/SoundManager.h"
-#include "platform/Audio.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd::test {

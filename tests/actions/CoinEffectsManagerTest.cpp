@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "actions/ParticleControl.h"
-#include "platform/Audio.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
 #include "support/TestEngine.h"
 
 namespace bd {

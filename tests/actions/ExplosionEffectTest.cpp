@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "NukeTestScene.h"
-#include "platform/PointerRouter.h"
+#include "engine/uikit/PointerRouter.h"
 
 namespace bd {
 namespace {

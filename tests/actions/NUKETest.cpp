@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NukeTestScene.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace bd {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "actions/PowerupTimer.h"
 #include "core/GameEventListener.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/RectTransform.h"
-#include "platform/Scene.h"
-#include "platform/ScriptedPublisherKit.h"
+#include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Button.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/RectTransform.h"
 #include "support/TestEngine.h"
 
 namespace bd {

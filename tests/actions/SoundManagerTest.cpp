@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SoundSynth.h"
+#include "engine/audio/SoundSynth.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "NukeTestScene.h"
-#include "platform/Transform.h"
+#include "engine/scene/Transform.h"
 
 namespace bd {
 namespace {

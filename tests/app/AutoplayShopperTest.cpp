@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
-#include "platform/BigAmount.h"
+#include "engine/text/BigAmount.h"
 #include "support/TestEngine.h"
 
 namespace bd {

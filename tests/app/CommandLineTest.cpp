@@ -174,5 +174,23 @@ TEST(CommandLine, ScreenshotAtRepeatsInTheGivenOrder) {
   EXPECT_EQ(result.options->screenshots[1].file, std::filesystem::path("a.png"));
 }
 
+TEST(CommandLine, ReadsTheEconomyModelsOptions) {
+  CommandLineResult result =
+      Parse({"--economy", "48", "--player", "returning", "--out", "econ", "--ads", "none"});
+  ASSERT_TRUE(result.options.has_value()) << result.output;
+  EXPECT_EQ(result.options->economyHours, 48.0);
+  EXPECT_EQ(result.options->economyPlayer, EconomyPlayer::Returning);
+  EXPECT_EQ(result.options->economyOut, std::filesystem::path("econ"));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--player", "active"}, std::vector<std::string>{"--economy", "0"},
+        std::vector<std::string>{"--economy", "2", "--player", "idle"}}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    CommandLineResult refused = Parse(bad);
+    EXPECT_FALSE(refused.options.has_value());
+    EXPECT_EQ(refused.exitCode, 2);
+  }
+}
+
 }  // namespace
 }  // namespace bd

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Grants.h"
-#include "platform/Input.h"
-#include "platform/PreferenceStore.h"
+#include "engine/base/Input.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd {
 namespace {

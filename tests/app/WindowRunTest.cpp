@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
-#include "platform/Log.h"
-#include "platform/SdlWindow.h"
+#include "engine/base/Log.h"
+#include "engine/window/SdlWindow.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -10,11 +10,11 @@
 #include "boot/ObjectKinematicDisplay.h"
 #include "boot/Sky.h"
 #include "core/MoneyManager.h"
-#include "platform/Culture.h"
-#include "platform/Log.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Rigidbody.h"
-#include "platform/SphereCollider.h"
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/text/Culture.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "MatchTestScene.h"
-#include "platform/Log.h"
-#include "platform/OutlineHighlight.h"
+#include "engine/base/Log.h"
+#include "engine/render/OutlineHighlight.h"
 
 namespace bd {
 namespace {

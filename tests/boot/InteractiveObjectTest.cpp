@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
+#include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace bd {

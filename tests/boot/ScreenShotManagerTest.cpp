@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "boot/MainScene.h"
-#include "platform/EngineSystem.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/EngineSystem.h"
 #include "support/TestEngine.h"
 
 namespace bd {

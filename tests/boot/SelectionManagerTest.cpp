@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MatchTestScene.h"
-#include "platform/OutlineHighlight.h"
+#include "engine/render/OutlineHighlight.h"
 
 namespace bd {
 namespace {

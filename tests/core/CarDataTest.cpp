@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/CarProgress.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
+#include "engine/base/Random.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "support/BorrowedStore.h"
 #include "support/TestEngine.h"
 

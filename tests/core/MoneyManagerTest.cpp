@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameEventListener.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "support/BorrowedStore.h"
 #include "support/TestEngine.h"
 

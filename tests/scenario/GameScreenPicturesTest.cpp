@@ -4,9 +4,9 @@
 // (BELTDROP_PICTURES or beltdrop-pictures in the temp folder).
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Button.h"
 #include "support/GameTuning.h"
 #include "support/PictureGame.h"
 

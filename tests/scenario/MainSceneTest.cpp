@@ -7,7 +7,7 @@
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 #include "support/BorrowedStore.h"
 #include "support/CarPurchase.h"
 #include "support/GameTuning.h"

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ProfilePaths.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/store/ProfilePaths.h"
 #include "support/TestEngine.h"
 
 namespace bd {

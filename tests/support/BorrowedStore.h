@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
 
 namespace bd::test {
 

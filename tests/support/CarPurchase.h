@@ -7,7 +7,7 @@
 #include "core/CarProgress.h"
 #include "core/EventArgs.h"
 #include "core/MoneyManager.h"
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace bd::test {
 

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "boot/MainScene.h"
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/GlRenderer.h"
-#include "platform/OffscreenGl.h"
-#include "platform/RectTransform.h"
-#include "platform/Scene.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/RectTransform.h"
+#include "engine/window/OffscreenGl.h"
 #include "support/BorrowedStore.h"
 
 namespace bd::test {

@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "boot/Tuning.h"
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace bd {
 class GameObject;

@@ -11,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace bd::test {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameEventListener.h"
-#include "platform/CanvasGroup.h"
+#include "engine/uikit/CanvasGroup.h"
 #include "support/TestEngine.h"
 #include "ui/TreadmillScrollViews.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Ease.h"
+#include "engine/base/Ease.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/CarProgress.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/uikit/CanvasGroup.h"
 #include "ui/ShopTestScene.h"
 
 namespace bd {

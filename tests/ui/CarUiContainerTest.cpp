@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Culture.h"
+#include "engine/text/Culture.h"
 #include "ui/ShopTestScene.h"
 
 namespace bd {

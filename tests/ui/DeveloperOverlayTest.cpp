@@ -9,7 +9,7 @@
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "platform/PreferenceStore.h"
+#include "engine/store/PreferenceStore.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Canvas.h"
-#include "platform/RectTransform.h"
+#include "engine/uikit/Canvas.h"
+#include "engine/uikit/RectTransform.h"
 #include "support/TestEngine.h"
 
 namespace bd {

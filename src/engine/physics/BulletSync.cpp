@@ -1,0 +1,222 @@
+#include <LinearMath/btAabbUtil2.h>
+
+#include "engine/physics/BulletWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace bd {
+namespace {
+
+// Asks for the two cache lines from `p` ahead of their use; changes nothing that is computed.
+inline void Prefetch(const void* p) {
+  if (p == nullptr) return;
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
+// Asks for every cache line of the `size` bytes at `p`.
+inline void PrefetchBlock(const void* p, size_t size) {
+  if (p == nullptr) return;
+  const char* bytes = static_cast<const char*>(p);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
+// The change check and the wheels of a body read its record, its component, transform and
+// Bullet body, its vehicle and the vehicle's wheels, and then each collider (and its
+// object's transform) through the record: a chain of reads that would each wait on memory
+// with thousands of cars. They are asked for a few bodies ahead, the record first, what it
+// points at once it has arrived, and what that points at after.
+constexpr size_t kRecordsAhead = 8;
+constexpr size_t kTargetsAhead = 5;
+constexpr size_t kCollidersAhead = 2;
+
+void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+  if (i + kRecordsAhead < bodies.size()) {
+    const BulletBody* record = bodies[i + kRecordsAhead].get();
+    Prefetch(record);
+    Prefetch(reinterpret_cast<const char*>(record) + 128);
+  }
+  if (i + kTargetsAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kTargetsAhead];
+    Prefetch(body.rigidbody);
+    Prefetch(body.transform);
+    PrefetchBlock(body.body.get(), sizeof(btRigidBody));
+    Prefetch(body.vehicle.get());
+    Prefetch(body.stamps.data());
+    Prefetch(body.wheelColliders.data());
+  }
+  if (i + kCollidersAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kCollidersAhead];
+    for (const AttachedStamp& stamp : body.stamps) {
+      Prefetch(stamp.collider);
+      if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
+    }
+    if (body.vehicle && body.vehicle->getNumWheels() > 0)
+      PrefetchBlock(&body.vehicle->getWheelInfo(0),
+                    sizeof(btWheelInfo) * static_cast<size_t>(body.vehicle->getNumWheels()));
+  }
+}
+
+// Writing poses back reads each body's record, Bullet body and transform.
+void PrefetchPoseAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+  if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+  if (i + kTargetsAhead < bodies.size()) {
+    const BulletBody& body = *bodies[i + kTargetsAhead];
+    Prefetch(body.body.get());
+    Prefetch(body.transform);
+  }
+}
+
+}  // namespace
+
+void BulletDynamicsWorld::updateAabbs() {
+  if (boxesFresh) {
+    boxesFresh = false;
+    return;
+  }
+  RefreshAabbs();
+}
+
+void BulletDynamicsWorld::RefreshAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    const bool active = object->isActive();
+    if (object->getUserIndex() == kBodyObject) {
+      auto& body = *static_cast<BulletBody*>(object->getUserPointer());
+      if (!active && !body.boxAsleep) {
+        // The step that put it to sleep moved it after the step's own pass.
+        UpdateAabb(*object);
+        body.boxAsleep = true;
+        continue;
+      }
+      body.boxAsleep = !active;
+    }
+    if (m_forceUpdateAllAabbs || active) UpdateAabb(*object);
+  }
+}
+
+void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
+  btVector3 aabbMin, aabbMax;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), aabbMin, aabbMax);
+  if (object.getUserIndex() == kBodyObject) {
+    const auto& body = *static_cast<const BulletBody*>(object.getUserPointer());
+    if (body.vehicle) {
+      btVector3 wheelMin, wheelMax;
+      btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, object.getWorldTransform(), wheelMin,
+                      wheelMax);
+      if (body.solids.empty()) {
+        aabbMin = wheelMin;
+        aabbMax = wheelMax;
+      } else {
+        aabbMin.setMin(wheelMin);
+        aabbMax.setMax(wheelMax);
+      }
+    }
+  }
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), aabbMin - threshold, aabbMax + threshold,
+                                 m_dispatcher1);
+}
+
+void BulletWorld::SyncIn(float step, bool applyForces) {
+  // Static colliders follow their transforms. Placing one never changes which records are
+  // static (a rebuilt one is put back), so the list stays valid through the loop.
+  RefreshLists();
+  for (BulletCollider* record : placedStatics) PlaceStatic(*record);
+
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BulletBody& body = *bodies[i];
+    Rigidbody& rb = *body.rigidbody;
+    const Transform& t = rb.GetTransform();
+    // A changed shape (a collider's fields, its place under the body, the body's scale) rebuilds.
+    if (t.localScale != body.localScale || AttachedChanged(body, t)) Rebuild(body);
+    ApplySettings(body, false);
+    btRigidBody& b = *body.body;
+    if (body.kinematic) {
+      // Followed every step, so Bullet derives the velocity it pushes with.
+      btTransform pose = BodyTransformFromObject(body);
+      b.setWorldTransform(pose);
+      world.UpdateAabb(b);
+      body.parent = t.Parent();
+      body.localPosition = t.localPosition;
+      body.localRotation = t.localRotation;
+    } else if (t.Parent() != body.parent || t.localPosition != body.localPosition ||
+               t.localRotation != body.localRotation) {
+      // Moved by game code: teleport, keeping the velocity.
+      btTransform pose = BodyTransformFromObject(body);
+      b.setWorldTransform(pose);
+      b.setInterpolationWorldTransform(pose);
+      b.activate(true);
+      world.UpdateAabb(b);
+      body.parent = t.Parent();
+      body.localPosition = t.localPosition;
+      body.localRotation = t.localRotation;
+    }
+    Rigidbody::PendingInternal& pending = rb.PendingForcesInternal();
+    if (applyForces && pending.any) {
+      if (!body.kinematic) {
+        float invMass = b.getInvMass();
+        glm::vec3 dv = (pending.force * invMass + pending.acceleration) * step + pending.impulse * invMass +
+                       pending.velocityChange;
+        btVector3 angularImpulse = ToBt(pending.torque * step + pending.angularImpulse);
+        btVector3 dw = b.getInvInertiaTensorWorld() * angularImpulse +
+                       ToBt(pending.angularAcceleration * step + pending.angularVelocityChange);
+        b.setLinearVelocity(b.getLinearVelocity() + ToBt(dv));
+        b.setAngularVelocity(b.getAngularVelocity() + dw);
+        b.activate(true);
+      }
+      pending = {};
+    }
+    if (applyForces && body.vehicle && !body.kinematic) DriveWheels(body, step);
+    body.velocityBefore = ToGlm(b.getLinearVelocity());
+  }
+}
+
+void BulletWorld::SyncOut() {
+  // Bodies under one parent (a spawner's cars) share its world-to-local pose: worked out once
+  // for a run of them, with the same arithmetic as Transform::SetPosition and SetRotation.
+  const Transform* cached = nullptr;
+  glm::mat4 worldToParent(1.0f);
+  glm::quat parentInverse(1.0f, 0.0f, 0.0f, 0.0f);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchPoseAhead(bodies, i);
+    BulletBody& body = *bodies[i];
+    btRigidBody& b = *body.body;
+    if (!body.kinematic && b.isActive()) {
+      const btTransform& pose = b.getWorldTransform();
+      glm::quat rotation = ToGlm(pose.getRotation());
+      Transform& t = *body.transform;
+      const glm::vec3 position = ToGlm(pose.getOrigin()) - rotation * body.com;
+      if (const Transform* parent = t.Parent(); parent == nullptr) {
+        t.localPosition = position;
+        t.localRotation = rotation;
+      } else {
+        if (parent != cached) {
+          cached = parent;
+          worldToParent = parent->WorldToLocal();
+          parentInverse = glm::inverse(parent->Rotation());
+        }
+        t.localPosition = glm::vec3(worldToParent * glm::vec4(position, 1.0f));
+        t.localRotation = parentInverse * rotation;
+      }
+      // A body that is the cached parent or above it has just moved it.
+      for (const Transform* above = cached; above != nullptr; above = above->Parent())
+        if (above == &t) {
+          cached = nullptr;
+          break;
+        }
+      body.parent = t.Parent();
+      body.localPosition = t.localPosition;
+      body.localRotation = t.localRotation;
+    }
+    if (body.kinematic || b.isActive()) {
+      for (BulletCollider* record : body.triggers) {
+        record->object->setWorldTransform(b.getWorldTransform() * record->local.pose);
+        world.UpdateAabb(*record->object);
+      }
+    }
+  }
+}
+
+}  // namespace bd

@@ -1,0 +1,361 @@
+#pragma once
+
+// Private to the engine's physics: the only header that pulls in Bullet.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace bd {
+
+class Transform;
+class WheelCollider;
+struct BulletBody;
+struct BulletWorld;
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+/// Broadphase groups. Triggers and wheels make no Bullet pairs: we test them ourselves.
+enum BulletGroup : int {
+  kDynamicGroup = 1,
+  kStaticGroup = 2,
+  kKinematicGroup = 4,
+  kTriggerGroup = 16,
+};
+
+/// What a Bullet collision object's user index says its user pointer is.
+enum BulletObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+/// One collider's geometry: a pose (no scale) and scaled dimensions. Stored relative to its
+/// owner's frame (a body's centre-of-mass frame, or the world for static colliders).
+struct ShapeGeom {
+  ColliderShapeInternal::Kind kind = ColliderShapeInternal::Kind::Box;
+  btTransform pose = btTransform::getIdentity();
+  btVector3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+  btScalar radius = 0.5f;                   // sphere, capsule, wheel
+  btScalar halfHeight = 0.0f;               // capsule: half the inner segment
+  int axis = 1;                             // capsule: local axis of the segment
+};
+
+inline bool SameShape(const ColliderShapeInternal& a, const ColliderShapeInternal& b) {
+  return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+         a.height == b.height && a.axis == b.axis;
+}
+
+/// A transform's local values, to notice when game code changes them.
+struct LocalStamp {
+  const Transform* transform = nullptr;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+/// What a body's per-step change check compares for one of its colliders. A body keeps one
+/// per collider side by side, so the check reads only this list, the colliders and their
+/// objects' transforms.
+struct AttachedStamp {
+  const Collider* collider = nullptr;
+  ColliderShapeInternal shape;
+  bool trigger = false;  // `isTrigger` as last taken in
+  // Where the collider sits: on the body's own object (nothing to check: neither object can
+  // change), one level below it (`own`: that object's transform as taken in), or deeper
+  // (`deep`: the record, whose chain is checked).
+  enum class Place { OnBody, Child, Deeper } place = Place::OnBody;
+  LocalStamp own;
+  const BulletCollider* deep = nullptr;
+};
+
+/// A collider overlapping a trigger after the last step.
+struct TriggerTouch {
+  uint32_t slot = 0;
+  uint64_t id = 0;  // 0 once carried over to the next step's list
+  Ref<Collider> other;
+  Ref<Rigidbody> otherBody;
+};
+
+/// Bullet shapes by kind and dimensions, handed out shared: the thousands of cars of a few
+/// models then use a handful of shapes, which stay in cache while every pair is tested.
+class ShapeCache {
+ public:
+  /// A box of these half extents and margin.
+  std::shared_ptr<const btConvexShape> Box(const btVector3& halfExtents, btScalar margin);
+  std::shared_ptr<const btConvexShape> Sphere(btScalar radius);
+  /// A capsule along local axis `axis` (0 X, 1 Y, 2 Z).
+  std::shared_ptr<const btConvexShape> Capsule(int axis, btScalar radius, btScalar height);
+
+ private:
+  struct Key {
+    int kind = 0, axis = 0;
+    btScalar a = 0, b = 0, c = 0, d = 0;
+    auto operator<=>(const Key&) const = default;
+  };
+  template <class Make>
+  std::shared_ptr<const btConvexShape> Find(const Key& key, Make&& make);
+  std::map<Key, std::weak_ptr<const btConvexShape>> shapes;
+  size_t sweepAt = 64;  // sweep out shapes nobody uses once the map grows past this
+};
+
+/// The world's record of one registered collider. Fields that trigger tests, contacts and
+/// wheel rays read every step come first.
+struct BulletCollider {
+  Collider* collider = nullptr;
+  BulletBody* body = nullptr;  // the body it is part of; null while static
+  uint64_t id = 0;
+  int index = -1;     // place in BulletWorld::colliders; -1 once removed
+  uint32_t slot = 0;  // small number, reused after removal, for per-step bookkeeping
+  bool isTrigger = false;
+  bool isWheel = false;
+  bool objectInWorld = false;
+  bool attachmentDirty = true;  // the owning body must be found again
+  int childIndex = -1;          // in the body's compound
+  ShapeGeom local;
+  std::shared_ptr<const btConvexShape> shape;  // shared with every collider of the same dimensions
+  Ref<Collider> handle;
+  std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
+  // Change detection.
+  ColliderShapeInternal lastShape;
+  bool lastTrigger = false;
+  std::vector<LocalStamp> chain;  // from the collider's object up to, not including, the body's
+  glm::mat4 lastWorld{0.0f};      // static colliders: the world matrix they were placed with
+  // Wheels.
+  int wheelIndex = -1;
+  bool unscaledMount = false;  // the body and every transform from the wheel's parent to it are unscaled
+  btVector3 connectionCS{0, 0, 0};
+  btVector3 directionCS{0, -1, 0};
+  btVector3 axleCS{-1, 0, 0};
+  btQuaternion rotationCS = btQuaternion::getIdentity();
+  btScalar restLength = 0.0f;
+  btScalar wheelRadius = 0.5f;
+  // Triggers: what overlapped it after the last step.
+  std::vector<TriggerTouch> touching;
+};
+
+/// Casts the suspension rays of one vehicle against the solid colliders around it (the
+/// world's `wheelGround`, gathered once per step before the vehicle is updated).
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(BulletWorld& world, const btCollisionObject* self) : world(world), self(self) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  BulletWorld& world;
+  const btCollisionObject* self;
+};
+
+/// The world's record of one registered body. Fields every step reads come first, so that
+/// a step touches as few cache lines of it as it can.
+struct BulletBody {
+  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  // Owned Bullet objects, each declared after what it points at.
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<WheelRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::vector<BulletCollider*> solids;  // compound child order
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;              // the body's object's: it never changes
+  std::vector<AttachedStamp> stamps;           // `attached` order, as of the last rebuild
+  std::vector<WheelCollider*> wheelColliders;  // vehicle wheel order, as of the last rebuild
+  std::vector<BulletCollider*> wheels;         // vehicle wheel order
+  std::vector<BulletCollider*> triggers;
+  // Settings as applied to Bullet.
+  float mass = -1.0f;
+  float drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
+  bool kinematic = false;
+  bool useGravity = true;
+  bool sleepingAllowed = true;
+  bool inWorld = false;
+  bool shapeDirty = true;
+  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
+  // The transform as last written or read.
+  const Transform* parent = nullptr;
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+  glm::vec3 velocityBefore{0.0f};
+  glm::vec3 com{0.0f};                   // centre of mass in the object's unscaled frame
+  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
+  // Read when the body is built or found.
+  Ref<Rigidbody> handle;
+  uint64_t id = 0;
+  int index = -1;
+  glm::vec3 scale{1.0f};
+  std::vector<BulletCollider*> attached;  // registration order, every kind
+};
+
+/// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
+/// queries and trigger volumes find them.
+class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// Bullet's pass at the start of a step: skipped while `boxesFresh` holds, else `RefreshAabbs`.
+  void updateAabbs() override;
+  /// Recomputes the boxes of every active object, and once more of a body that has just
+  /// fallen asleep (its last move came after the pass of the step that put it to sleep).
+  void RefreshAabbs();
+  /// Recomputes one object's broadphase box (wheels included).
+  void UpdateAabb(btCollisionObject& object);
+  /// True from the pass after a step until the next step's start: every object that moves
+  /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
+  /// the boxes still stand and the step need not recompute them.
+  bool boxesFresh = false;
+};
+
+/// A pair of collider ids, the lower first.
+struct PairKey {
+  uint64_t a = 0, b = 0;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairKeyLess {
+  bool operator()(const PairKey& x, const PairKey& y) const { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+};
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const {
+    return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+  }
+};
+
+/// Trigger callbacks waiting to be made: the trigger's side and the other side.
+struct TriggerEvent {
+  Ref<Collider> trigger, other;
+  Ref<Rigidbody> triggerBody, otherBody;  // the bodies they belong (or belonged) to
+};
+
+/// A contact that began this step, waiting for its callbacks.
+struct ContactEvent {
+  Ref<Collider> first, second;
+  std::vector<ContactPoint> contacts;  // as seen from `first`
+  glm::vec3 firstVelocity{0.0f}, secondVelocity{0.0f};
+};
+
+/// The implementation of PhysicsWorld.
+struct BulletWorld {
+  BulletWorld();
+  ~BulletWorld();
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  ShapeCache shapes;
+
+  std::vector<std::unique_ptr<BulletBody>> bodies;
+  std::vector<std::unique_ptr<BulletCollider>> colliders;
+  std::vector<std::unique_ptr<BulletCollider>> retired;  // removed, freed after the next rebuild
+  std::vector<BulletCollider*> dirty;                    // attachment to resolve
+  bool bodiesDirty = false;                              // some body waits for a rebuild
+  // The records each step visits, in `colliders` order, so that a step never walks every
+  // record: static colliders in the world (they follow their transforms), and triggers in
+  // the world plus any record whose pairs still wait to end. Rebuilt after any registration,
+  // attachment or world membership change.
+  std::vector<BulletCollider*> placedStatics;
+  std::vector<BulletCollider*> watchedTriggers;
+  bool listsDirty = true;
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float lastStep = Time::kDefaultFixedStep;
+
+  // Per-step pair bookkeeping.
+  std::vector<uint64_t> slotMarks;  // by slot: the stamp that last named it
+  std::vector<uint32_t> slotIndex;  // by slot: its place in the previous touching list
+  std::vector<uint32_t> freeSlots;
+  // By slot: the record that holds it, null while free. A body with one solid collider names
+  // that collider's slot in its Bullet object's second user index (else -1), so contacts and
+  // trigger tests reach the record without going through the body's record.
+  std::vector<BulletCollider*> slotRecords;
+  uint64_t markCounter = 0;
+  std::vector<TriggerEvent> orphanedExits;                  // pairs of triggers that left the world
+  std::vector<PairKey> contactKeys;                         // contacts after the last step, sorted
+  std::vector<PairKey> contactsNow;                         // this step's, kept for its storage
+  std::vector<const btCollisionObject*> triggerCandidates;  // a trigger's broadphase finds, reused
+  // The vehicle being driven: what the broadphase found around its wheels, and the solid
+  // colliders among them as they stand, worked out once for all of its suspension rays.
+  std::vector<const btCollisionObject*> wheelCandidates;
+  std::vector<ShapeGeom> wheelGround;
+
+  // Registration (BulletBodies.cpp).
+  void AddBody(Rigidbody& rigidbody);
+  void RemoveBody(Rigidbody& rigidbody);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  /// Finds owners for new or orphaned colliders and rebuilds changed bodies.
+  void Prepare();
+  /// Rebuilds `placedStatics` and `watchedTriggers` when they are out of date.
+  void RefreshLists();
+  /// Takes in transforms and fields changed by game code; with `step`, applies forces too.
+  void SyncIn(float step, bool applyForces);
+  /// Writes dynamic poses back to transforms and moves body-carried triggers.
+  void SyncOut();
+
+  // Bodies (BulletBodies.cpp).
+  void Attach(BulletCollider& record);
+  void Detach(BulletCollider& record);
+  void Rebuild(BulletBody& body);
+  void ApplySettings(BulletBody& body, bool force);
+  void PlaceStatic(BulletCollider& record);
+  bool ChainChanged(const BulletCollider& record) const;
+  /// True when a collider of the body changed its fields or its place under the body since
+  /// the body was last rebuilt.
+  bool AttachedChanged(const BulletBody& body, const Transform& bodyTransform) const;
+  btTransform BodyTransformFromObject(const BulletBody& body) const;
+
+  // Wheels (BulletVehicle.cpp).
+  void RebuildVehicle(BulletBody& body);
+  /// Gives the wheels their inputs and applies their suspension, drive and grip for the coming step.
+  void DriveWheels(BulletBody& body, float step);
+  /// Marks a wheel record's component as on no simulated body (no-op for other records).
+  static void ForgetWheelPose(BulletCollider& record);
+  /// World centre of a wheel on a body, from the body's pose and the wheel's suspension as
+  /// they stand (worked out when asked: only queries need it).
+  btVector3 WheelCenter(const BulletCollider& wheel) const;
+
+  // Queries (BulletQueries.cpp).
+  /// World-space geometry of a collider as it stands now.
+  ShapeGeom WorldGeom(const BulletCollider& record) const;
+  std::optional<RaycastHit> Raycast(const btVector3& from, const btVector3& dir, float maxDistance,
+                                    uint32_t mask, QueryTriggers triggers);
+  std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
+                                       QueryTriggers triggers);
+  /// Sets `wheelGround` to the world geometry of the solid colliders among `candidates` (the
+  /// broadphase finds around one vehicle's wheels), in their order, skipping `self`.
+  void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
+                         const btCollisionObject* self);
+  /// The closest surface in `wheelGround` along from→to; a start inside a collider counts as
+  /// a hit at the start.
+  bool SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
+                btVector3& normal) const;
+
+  /// The one solid collider of the body whose Bullet object is `object`, through the slot
+  /// the object names; null when the body has none or several (or the slot changed hands).
+  const BulletCollider* SoleSolid(const btCollisionObject& object) const {
+    const int slot = object.getUserIndex2();
+    if (slot < 0 || static_cast<size_t>(slot) >= slotRecords.size()) return nullptr;
+    const BulletCollider* record = slotRecords[static_cast<size_t>(slot)];
+    return record != nullptr && record->body == object.getUserPointer() ? record : nullptr;
+  }
+
+  // Events (BulletEvents.cpp).
+  void CollectAndDispatch();
+};
+
+}  // namespace bd

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/store/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bd {
+
+/// The values of a store held in memory, and which keys changed since the last commit. A key
+/// written many times before a commit is pending once, with its latest value.
+class PreferenceCache {
+ public:
+  /// A held value; `std::monostate` marks a key deleted since the last commit.
+  using Value = std::variant<std::monostate, int32_t, float, std::string>;
+
+  /// The value under `key`, or `defaultValue` when absent or of another type.
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const;
+  /// The value under `key`, or `defaultValue` when absent or of another type.
+  float GetFloat(std::string_view key, float defaultValue) const;
+  /// The value under `key`, or `defaultValue` when absent or of another type.
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+  /// Whether `key` holds a value of any type.
+  bool Has(std::string_view key) const;
+
+  /// Sets `key`; marks it pending unless it already holds exactly this value.
+  void SetInt(std::string_view key, int32_t value);
+  /// Sets `key`; marks it pending unless it already holds the same bits.
+  void SetFloat(std::string_view key, float value);
+  /// Sets `key`; marks it pending unless it already holds this text.
+  void SetString(std::string_view key, std::string_view value);
+  /// Removes `key` and marks the removal pending; no effect when absent.
+  void Delete(std::string_view key);
+
+  /// Puts a value read from the file; not pending.
+  void Load(std::string key, Value value);
+  /// Forgets every value and pending mark.
+  void Clear();
+
+  /// Calls `visit(key, value)` for each pending key (value is monostate for a removal) until
+  /// it returns false; returns whether every call returned true.
+  bool ForEachPending(const std::function<bool(const std::string&, const Value&)>& visit) const;
+  /// Clears the pending marks once their changes are stored; removed keys are dropped.
+  void MarkCommitted();
+  /// Number of pending keys.
+  size_t PendingCount() const { return pending.size(); }
+
+ private:
+  struct Entry {
+    Value value;
+    bool pending = false;
+  };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+
+  // The entry for `key`, inserted as removed when absent.
+  Map::value_type& Slot(std::string_view key);
+  void MarkPending(Map::value_type& slot);
+
+  Map entries;
+  // Nodes of `entries` (stable addresses) changed since the last commit.
+  std::vector<Map::value_type*> pending;
+};
+
+/// A store whose values live in a `PreferenceCache`; subclasses decide what a commit writes.
+class CachedPreferenceStore : public PreferenceStore {
+ public:
+  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
+    return cache.GetInt(key, defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) const override {
+    return cache.GetFloat(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+    return cache.GetString(key, defaultValue);
+  }
+  void SetInt(std::string_view key, int32_t value) override { cache.SetInt(key, value); }
+  void SetFloat(std::string_view key, float value) override { cache.SetFloat(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { cache.SetString(key, value); }
+  bool HasKey(std::string_view key) const override { return cache.Has(key); }
+  void DeleteKey(std::string_view key) override { cache.Delete(key); }
+  size_t PendingCount() const override { return cache.PendingCount(); }
+
+ protected:
+  PreferenceCache cache;
+};
+
+/// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
+/// in write-ahead-log mode. Commits do not checkpoint or sync: a background thread with its own
+/// connection checkpoints the log once it grows past `StoreOptions::checkpointPages`, then
+/// rewinds it; a commit waits only when it meets that rewind's one-page write.
+class SqlitePreferenceStore final : public CachedPreferenceStore {
+ public:
+  /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
+  static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file,
+                                                     const StoreOptions& options);
+  /// Runs SQLite's full integrity check on an existing `file`; the error says what is wrong.
+  static std::expected<void, std::string> CheckFile(const std::filesystem::path& file);
+
+  ~SqlitePreferenceStore() override;
+  SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+  SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+  bool Commit() override;
+  const std::filesystem::path& File() const override { return file; }
+
+ private:
+  class Checkpointer;
+  enum class Mode { ReadWrite, ReadOnly, MemoryOnly };
+  struct OpenProblem {
+    bool damaged = false;  // the file is not a store we can read: move it aside
+    std::string reason;
+  };
+
+  SqlitePreferenceStore(std::filesystem::path file, const StoreOptions& options);
+  void Attach();
+  std::expected<void, OpenProblem> Connect(bool readOnly, bool load, bool immutable);
+  std::expected<void, OpenProblem> Configure(bool check);
+  std::expected<void, OpenProblem> LoadAll();
+  std::expected<void, OpenProblem> Prepare();
+  std::expected<std::filesystem::path, std::string> MoveAside();
+  void TryReattach();
+  int WriteChanges();
+  bool Fail(int kind, std::string_view reason);
+  void Disconnect();
+
+  std::filesystem::path file;
+  StoreOptions options;
+  Mode mode = Mode::MemoryOnly;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* remove = nullptr;
+  std::unique_ptr<Checkpointer> checkpointer;
+  // Kinds of commit failure (SQLite primary result codes) logged since the last success.
+  std::vector<int> loggedFailures;
+  std::chrono::steady_clock::time_point lastReattach{};
+  std::thread::id owner = std::this_thread::get_id();
+};
+
+}  // namespace bd

@@ -1,0 +1,133 @@
+#include "engine/store/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/store/SqlitePreferenceStore.h"
+#include "support/TestEngine.h"
+
+namespace bd {
+namespace {
+
+constexpr int kSlots = 10;
+
+std::string Payload(int32_t frame) { return std::string(1500, static_cast<char>('a' + frame % 26)); }
+
+// The child: frames of writes, each committed, then reported on `out` once Commit returns.
+// It never returns; the parent kills it.
+[[noreturn]] void WriteFramesUntilKilled(const std::filesystem::path& file, int out) {
+  // A small checkpoint threshold, so kills also land during background checkpoints.
+  auto store = PreferenceStore::Open(file, StoreOptions{.checkpointPages = 4});
+  for (int32_t frame = store->GetInt("frame") + 1;; ++frame) {
+    store->SetInt("frame", frame);
+    store->SetFloat("frame.float", static_cast<float>(frame));
+    store->SetString("frame.text", std::to_string(frame));
+    store->SetString("frame.payload", Payload(frame));
+    store->SetInt("slot." + std::to_string(frame % kSlots), frame);
+    if (frame % 2 == 1) {
+      store->SetInt("odd", frame);
+    } else {
+      store->DeleteKey("odd");
+    }
+    for (int i = 0; i < 20; ++i) store->SetInt("frame", frame);  // rewrites of one key coalesce
+    // A commit that meets the background checkpoint's lock keeps its changes and is retried,
+    // as the game retries at its next frame; only a store that never recovers is a failure.
+    int tries = 0;
+    while (!store->Commit()) {
+      if (++tries > 2000) _exit(2);
+      usleep(1000);
+    }
+    if (write(out, &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) _exit(3);
+  }
+}
+
+// Expects every key the child writes to agree with the stored frame number: a frame is
+// either wholly stored or not at all.
+void ExpectOneWholeFrame(const PreferenceStore& store, int32_t frame) {
+  if (frame == 0) {
+    EXPECT_FALSE(store.HasKey("frame.text"));
+    return;
+  }
+  EXPECT_EQ(store.GetFloat("frame.float"), static_cast<float>(frame));
+  EXPECT_EQ(store.GetString("frame.text"), std::to_string(frame));
+  EXPECT_EQ(store.GetString("frame.payload"), Payload(frame));
+  EXPECT_EQ(store.HasKey("odd"), frame % 2 == 1);
+  if (frame % 2 == 1) {
+    EXPECT_EQ(store.GetInt("odd"), frame);
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    int32_t latest = frame - ((frame - slot) % kSlots + kSlots) % kSlots;  // last frame that wrote it
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    if (latest >= 1) {
+      EXPECT_EQ(store.GetInt("slot." + std::to_string(slot), -1), latest);
+    } else {
+      EXPECT_FALSE(store.HasKey("slot." + std::to_string(slot)));
+    }
+  }
+}
+
+TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir / "prefs.db";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  // Long enough on average that most writers commit first, also in a slow sanitizer build.
+  std::uniform_int_distribution<int> delayMicros(500, 60000);
+  constexpr int kKills = 40;
+
+  int32_t stored = 0;  // the frame found after the previous kill
+  int killsAfterACommit = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      WriteFramesUntilKilled(file, pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << status;
+
+    int32_t reported = stored;  // frames reported committed by this child
+    int32_t frame = 0;
+    while (read(pipeEnds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame)) reported = frame;
+    close(pipeEnds[0]);
+    if (reported > stored) ++killsAfterACommit;
+
+    if (std::filesystem::exists(file)) {
+      auto check = SqlitePreferenceStore::CheckFile(file);
+      ASSERT_TRUE(check.has_value()) << check.error();
+    }
+    LogCapture log;
+    auto store = PreferenceStore::Open(file);
+    ASSERT_EQ(log.Count(LogLevel::Error, "STORE:"), 0);
+    int32_t found = store->GetInt("frame");
+    // The frame being committed at the kill may or may not have made it; nothing older is lost.
+    ASSERT_GE(found, reported);
+    ASSERT_LE(found, reported + 1);
+    ExpectOneWholeFrame(*store, found);
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+    stored = found;
+  }
+  EXPECT_GT(killsAfterACommit, kKills / 2) << "most writers should have committed before the kill";
+  EXPECT_GT(stored, kKills);
+}
+
+}  // namespace
+}  // namespace bd
