@@ -6,11 +6,22 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/uikit/Button.h"
 
 namespace bd {
 
-void PowerupManager::Start() { StartRoutine(SetUp()); }
+void PowerupManager::Start() {
+  // The button waits for its hidden place from the first drawn frame: drawn at its scene place
+  // during the layout frame, a slow first frame would show the offer before its time. A scale
+  // of 0 leaves its layout (position and width) as the scene set it.
+  if (coinsPowerupRect) {
+    Transform& transform = coinsPowerupRect->GetTransform();
+    layoutFrameScale = transform.localScale;
+    transform.localScale = glm::vec3(0.0f);
+  }
+  StartRoutine(SetUp());
+}
 
 Routine PowerupManager::SetUp() {
   co_await NextFrame{};  // the layout has been applied by then
@@ -39,7 +50,9 @@ void PowerupManager::StorePowerupsPosition() {
 }
 
 void PowerupManager::ManagePowerupsVisibility() {
-  if (coinsPowerupRect) coinsPowerupRect->anchoredPosition = GetCoinsPowerupHiddenPosition();
+  if (!coinsPowerupRect) return;
+  coinsPowerupRect->anchoredPosition = GetCoinsPowerupHiddenPosition();
+  coinsPowerupRect->GetTransform().localScale = layoutFrameScale;
 }
 
 glm::vec2 PowerupManager::GetCoinsPowerupHiddenPosition() const {

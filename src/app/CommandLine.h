@@ -36,6 +36,8 @@ struct CommandLine {
   /// Smallest and largest window side accepted by `--window`.
   static constexpr int kMinWindowSide = 16;
   static constexpr int kMaxWindowSide = 16384;
+  /// Largest number of simulated seconds `--seconds` and `--screenshot-at` accept.
+  static constexpr double kMaxSeconds = 1.0e7;
 
   bool headless = false;
   /// Simulated seconds to run. Unset: headless runs `kDefaultHeadlessSeconds`, a window runs

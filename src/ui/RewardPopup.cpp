@@ -48,6 +48,9 @@ void RewardPopup::Awake() {
 void RewardPopup::Show() { ShowBaseContainer(); }
 
 void RewardPopup::Hide() {
+  // A chain left running would grow the hidden widgets back, and at the next showing the
+  // buttons would be there, pressable, before the last step.
+  StopChain();
   SetTouchable(false);
   if (Image* backdrop = baseContainer.Get()) {
     backdrop->raycastTarget = false;
@@ -146,6 +149,15 @@ void RewardPopup::GrowThen(Component* target, void (RewardPopup::*next)()) {
     grow.OnComplete([self = Ref<RewardPopup>(this), next] {
       if (RewardPopup* popup = self.Get()) (popup->*next)();
     });
+}
+
+void RewardPopup::StopChain() {
+  TweenManager& tweens = GetEngine().Tweens();
+  if (Image* backdrop = baseContainer.Get()) tweens.CancelTarget(*backdrop);
+  const Component* widgets[] = {popupPanel.Get(), carContainer.Get(), TitleText(), congratulationsText.Get(),
+                                buttonsContainer.Get()};
+  for (const Component* widget : widgets)
+    if (widget != nullptr) tweens.CancelTarget(widget->GetGameObject());
 }
 
 void RewardPopup::SetTouchable(bool touchable) {

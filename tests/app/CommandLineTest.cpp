@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bd {
 namespace {
 
@@ -55,7 +57,7 @@ TEST(CommandLine, ReadsTheDemoKitsAdvertTimesAndTheHintSwitch) {
   ASSERT_TRUE(plain.options.has_value());
   EXPECT_FALSE(plain.options->adGraceSeconds.has_value());  // the kit's own defaults
   EXPECT_TRUE(plain.options->hints);
-  EXPECT_EQ(Parse({"--ad-grace", "-1"}).exitCode, 2);
+  for (const char* bad : {"-1", "nan", "soon"}) EXPECT_EQ(Parse({"--ad-grace", bad}).exitCode, 2) << bad;
 }
 
 TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
@@ -70,15 +72,38 @@ TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
 }
 
 TEST(CommandLine, BadOptionsGiveAMessageAndExitCodeTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"},
-      {"stray"},   {"--ads", "maybe"},   {"--scene", "arena"}};
+  const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                       {"--seconds", "abc"},
+                                                       {"--seconds", "-1"},
+                                                       {"--seconds", "nan"},
+                                                       {"--seconds", "-nan"},
+                                                       {"--seconds", "NaN"},
+                                                       {"--seconds", "inf"},
+                                                       {"--seconds", "-infinity"},
+                                                       {"--seconds", "1e400"},
+                                                       {"--seconds", "10000001"},
+                                                       {"--seconds", "0x10"},
+                                                       {"--seconds", "5s"},
+                                                       {"--seconds", ""},
+                                                       {"--seed", "x"},
+                                                       {"--seed"},
+                                                       {"--seed", "-1"},
+                                                       {"--seed", "18446744073709551616"},
+                                                       {"--seed", "99999999999999999999"},
+                                                       {"--seed", "1e3"},
+                                                       {"--seed", "nan"},
+                                                       {"--screenshot-at", "1e20:a.png"},
+                                                       {"stray"},
+                                                       {"--ads", "maybe"},
+                                                       {"--scene", "arena"}};
   for (const auto& args : cases) {
-    SCOPED_TRACE(args.front());
+    SCOPED_TRACE(::testing::PrintToString(args));
     CommandLineResult result = Parse(args);
     EXPECT_FALSE(result.options.has_value());
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("--help"), std::string::npos);
+    // One line saying what is wrong, then the pointer to --help.
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
   }
 }
 

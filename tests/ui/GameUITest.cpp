@@ -178,6 +178,7 @@ TEST(GameUI, WithAKitReportsTheStartOnceAndKeepsInterstitialsFifteenSecondsApart
   GameUIRig rig(true);
   rig.test->Step(30);
   EXPECT_EQ(rig.kit->Record().gameStartedReports, 1);
+  EXPECT_EQ(rig.kit->Record().gameStartedLevels, std::vector<int32_t>{0});  // the start's level
   EXPECT_FLOAT_EQ(rig.kit->InterstitialInterval(), 15.0f);
 
   rig.next->Click();  // the first one always shows
