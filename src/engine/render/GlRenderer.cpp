@@ -14,10 +14,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/scene/Camera.h"
-#include "engine/uikit/Canvas.h"
-#include "engine/scene/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/GlFont.h"
 #include "engine/render/GlMeshGeometry.h"
@@ -25,12 +24,14 @@
 #include "engine/render/GlQuadBatch.h"
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
-#include "engine/base/Log.h"
+#include "engine/render/GlWorldLabels.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/Scene.h"
 #include "engine/render/WorldText.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
 
 #ifndef BELTDROP_FONT_FILE
 #define BELTDROP_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -43,9 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kMinAlpha = 0.002f;
 constexpr const char* kStripeTexture = "belt_stripes";
-// World labels: a dark rim this many baked pixels wide keeps them readable on any ground.
-constexpr float kLabelOutline = 4.5f;
-constexpr glm::vec4 kLabelOutlineColor{0.12f, 0.07f, 0.02f, 0.9f};
 // Contact shadows: darkest alpha and how far they reach past the body's footprint.
 constexpr float kShadowAlpha = 0.42f;
 constexpr glm::vec2 kShadowSpread{1.22f, 1.12f};
@@ -83,13 +81,6 @@ struct Footprint {
   glm::vec3 meshMax{std::numeric_limits<float>::lowest()};
   glm::vec3 shapeMin{std::numeric_limits<float>::max()};
   glm::vec3 shapeMax{std::numeric_limits<float>::lowest()};
-};
-
-struct LabelDraw {
-  const WorldText* text;
-  glm::vec3 position;
-  float size;
-  float depth;
 };
 
 struct ParticleDraw {
@@ -131,7 +122,7 @@ struct GlRenderer::State {
 
   // This frame's lists, kept between frames so their storage is reused.
   MeshBuckets buckets;
-  std::vector<LabelDraw> labels;
+  GlWorldLabels labels;
   std::vector<ParticleDraw> worldParticles, screenParticles;
   std::vector<Canvas*> canvases;
   TextLayout layout;
@@ -152,7 +143,6 @@ struct GlRenderer::State {
   Role RoleOf(const Component& component);
   void AddMesh(const MeshRenderer& mesh, const glm::mat4& world, Footprint* body);
   void AddShadow(const Footprint& body);
-  void AddLabels();
   void AddWorldParticles();
   void AddScreenParticles();
   void WriteScreenshots();
@@ -208,7 +198,7 @@ Role GlRenderer::State::RoleOf(const Component& component) {
 
 void GlRenderer::State::Collect(Scene& scene) {
   buckets.Clear();
-  labels.clear();
+  labels.Clear();
   worldParticles.clear();
   screenParticles.clear();
   canvases.clear();
@@ -256,7 +246,7 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
         const float depth = glm::dot(position - cameraPosition, cameraForward);
         if (!(size > 0.0f) || depth <= nearPlane) break;
         if (!frustum->Sees(position, size * (1.0f + 0.4f * static_cast<float>(text.text.size())))) break;
-        labels.push_back({&text, position, size, depth});
+        labels.Add(text, position, size, depth, size * pixelsPerUnit / depth);
         break;
       }
       case Role::Particles: {
@@ -331,26 +321,6 @@ void GlRenderer::State::AddShadow(const Footprint& body) {
   const glm::mat4 model = glm::scale(glm::translate(body.world, centre), glm::vec3(size.x, 1.0f, size.y));
   if (!frustum->Sees(glm::vec3(model[3]), MaxScale(model))) return;
   buckets.shadows.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, alpha), glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
-}
-
-void GlRenderer::State::AddLabels() {
-  if (!font || labels.empty()) return;
-  // Far labels first, so near ones draw over them.
-  std::sort(labels.begin(), labels.end(),
-            [](const LabelDraw& a, const LabelDraw& b) { return a.depth > b.depth; });
-  QuadInstance style;
-  style.params = glm::vec4(static_cast<float>(QuadShape::Glyph), 0.0f, kLabelOutline, 0.0f);
-  std::vector<QuadInstance>& out = quads->Pending();
-  for (const LabelDraw& label : labels) {
-    font->Layout(label.text->text, 0.0f, layout);
-    const float s = label.size / GlFont::kBakeSize;
-    const float width = layout.Width() * s;
-    style.color = label.text->color;
-    style.color2 = glm::vec4(glm::vec3(kLabelOutlineColor), kLabelOutlineColor.a * label.text->color.a);
-    if (style.color.a <= kMinAlpha) continue;
-    const glm::vec2 origin(-width * 0.5f, layout.Height() * s * 0.5f);
-    GlUi::AppendGlyphs(layout, origin, s, width, 0.5f, style, glm::vec4(label.position, 1.0f), out);
-  }
 }
 
 void GlRenderer::State::AddWorldParticles() {
@@ -429,7 +399,7 @@ void GlRenderer::State::DrawFrame() {
   if (camera != nullptr) {
     meshes->Draw(buckets, viewProjection, cameraPosition, stats);
     const glm::vec3 right = camera->GetTransform().Right(), up = camera->GetTransform().Up();
-    AddLabels();
+    if (font) labels.Append(*font, viewProjection, size, quads->Pending());
     AddWorldParticles();
     quads->FlushWorld(viewProjection, right, up, FontTexture(), stats);
   }

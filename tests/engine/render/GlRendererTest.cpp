@@ -493,6 +493,33 @@ TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   EXPECT_TRUE(IsSky(Pixel(kSize.x - 50, kSize.y - 50)));
 }
 
+TEST_F(GlRendererTest, RimsWorldLabelsInDarkAndDrawsTheirCoinFlatBeforeTheText) {
+  AddCamera();
+  GameObject& label = scene().CreateObject("Label");
+  label.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 10.0f);
+  auto& text = label.AddComponent<WorldText>();
+  text.text = "888";
+  text.size = 1.2f;
+  text.color = glm::vec4(1.0f);
+  text.icon = WorldTextIcon::Coin;
+  Render();
+  // On the sky: white glyphs with a dark rim around them, and a gold disc left of them.
+  int white = 0, dark = 0, goldLeft = 0, goldRight = 0;
+  const glm::ivec2 centre = kSize / 2;
+  for (int y = centre.y - 25; y <= centre.y + 25; ++y)
+    for (int x = centre.x - 80; x <= centre.x + 80; ++x) {
+      const glm::u8vec4 c = Pixel(x, y);
+      if (c.r > 235 && c.g > 235 && c.b > 235) ++white;
+      if (c.r < 70 && c.g < 70 && c.b < 70) ++dark;
+      const bool gold = c.r > 190 && c.g > 130 && c.b < 110;
+      (x < centre.x - 20 ? goldLeft : goldRight) += gold ? 1 : 0;
+    }
+  EXPECT_GT(white, 150);
+  EXPECT_GT(dark, 150) << "the glyphs' rim";
+  EXPECT_GT(goldLeft, 60) << "the coin";
+  EXPECT_EQ(goldRight, 0);
+}
+
 TEST_F(GlRendererTest, DrawsScreenParticlesOverTheGameCanvasAndUnderHigherOverlays) {
   AddCamera();
   // A green panel on the game canvas over the left half, a red overlay canvas above it over
