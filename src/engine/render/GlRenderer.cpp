@@ -22,6 +22,7 @@
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
 #include "engine/render/GlQuadBatch.h"
+#include "engine/render/GlScreenOccluders.h"
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
 #include "engine/render/GlWorldLabels.h"
@@ -48,8 +49,11 @@ constexpr const char* kStripeTexture = "belt_stripes";
 constexpr float kShadowAlpha = 0.42f;
 constexpr glm::vec2 kShadowSpread{1.22f, 1.12f};
 // Meshes by the pixels their bounding sphere's radius spans: below the first figure the
-// simple mesh, below the second the rough one, below the last none (too small to see).
-constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 0.6f};
+// simple mesh, below the second the rough one, below the last none. The last is what makes a
+// far car simple: its wheels and small parts go, its body stays until it is a few pixels.
+constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 1.5f};
+// Contact shadows whose half-size spans fewer pixels than this are not drawn.
+constexpr float kMinShadowPixels = 1.5f;
 
 // What the renderer does with a component.
 enum class Role : uint8_t { Other, Mesh, Label, Particles, Canvas, Body, Box };
@@ -117,6 +121,7 @@ struct GlRenderer::State {
   bool broken = false;
   std::unique_ptr<GlMeshPass> meshes;
   std::unique_ptr<GlQuadBatch> quads;
+  std::unique_ptr<GlScreenOccluders> occluders;
   std::unique_ptr<GlFont> font;
   GLuint blankTexture = 0;  // bound as the font when there is none
 
@@ -125,6 +130,7 @@ struct GlRenderer::State {
   GlWorldLabels labels;
   std::vector<ParticleDraw> worldParticles, screenParticles;
   std::vector<Canvas*> canvases;
+  std::vector<QuadInstance> screenQuads;  // the UI, built before the 3D pass
   TextLayout layout;
   // Keyed by the type's identity (hashing a type_index would hash its name on every lookup).
   std::unordered_map<const std::type_info*, Role> roles;
@@ -144,7 +150,8 @@ struct GlRenderer::State {
   void AddMesh(const MeshRenderer& mesh, const glm::mat4& world, Footprint* body);
   void AddShadow(const Footprint& body);
   void AddWorldParticles();
-  void AddScreenParticles();
+  void AddScreenParticles(std::vector<QuadInstance>& out);
+  void BuildScreen(glm::vec2 size);
   void WriteScreenshots();
   GLuint FontTexture() const { return font ? font->Texture() : blankTexture; }
 };
@@ -154,14 +161,17 @@ bool GlRenderer::State::EnsureResources() {
   triedResources = true;
   auto meshPass = GlMeshPass::Create();
   auto quadBatch = GlQuadBatch::Create();
-  if (!meshPass || !quadBatch) {
-    Log::Error("RENDER: cannot draw with this GL context: {}",
-               !meshPass ? meshPass.error() : quadBatch.error());
+  auto screenOccluders = GlScreenOccluders::Create();
+  if (!meshPass || !quadBatch || !screenOccluders) {
+    Log::Error("RENDER: cannot draw with this GL context: {}", !meshPass    ? meshPass.error()
+                                                               : !quadBatch ? quadBatch.error()
+                                                                            : screenOccluders.error());
     broken = true;
     return false;
   }
   meshes = std::move(*meshPass);
   quads = std::move(*quadBatch);
+  occluders = std::move(*screenOccluders);
   auto loaded = GlFont::Load(BELTDROP_FONT_FILE);
   if (loaded)
     font = std::move(*loaded);
@@ -319,6 +329,9 @@ void GlRenderer::State::AddShadow(const Footprint& body) {
   const glm::vec3 centre((min.x + max.x) * 0.5f, body.meshMin.y + 0.02f, (min.z + max.z) * 0.5f);
   const glm::vec2 size = glm::vec2(max.x - min.x, max.z - min.z) * kShadowSpread + 0.25f;
   const glm::mat4 model = glm::scale(glm::translate(body.world, centre), glm::vec3(size.x, 1.0f, size.y));
+  const float radius = MaxScale(model) * 0.5f;
+  const float depth = glm::dot(glm::vec3(model[3]) - cameraPosition, cameraForward);
+  if (depth > nearPlane && radius * pixelsPerUnit / depth < kMinShadowPixels) return;
   if (!frustum->Sees(glm::vec3(model[3]), MaxScale(model))) return;
   buckets.shadows.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, alpha), glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
 }
@@ -348,8 +361,7 @@ void GlRenderer::State::AddWorldParticles() {
   }
 }
 
-void GlRenderer::State::AddScreenParticles() {
-  std::vector<QuadInstance>& out = quads->Pending();
+void GlRenderer::State::AddScreenParticles(std::vector<QuadInstance>& out) {
   for (const ParticleDraw& draw : screenParticles) {
     const bool local = draw.system->simulationSpace == ParticleSimulationSpace::Local;
     for (const Particle& particle : draw.system->GetParticles()) {
@@ -395,31 +407,38 @@ void GlRenderer::State::DrawFrame() {
   Collect(*scene);
   if (camera != nullptr) GlMeshPass::CollectOutlines(*scene, buckets);
 
+  // The UI first: what its opaque panels will cover is never shaded by the 3D pass.
+  BuildScreen(size);
   if (camera == nullptr) meshes->DrawSky(stats);
   if (camera != nullptr) {
+    occluders->Draw(screenQuads, size, stats);
     meshes->Draw(buckets, viewProjection, cameraPosition, stats);
     const glm::vec3 right = camera->GetTransform().Right(), up = camera->GetTransform().Up();
     if (font) labels.Append(*font, viewProjection, size, quads->Pending());
     AddWorldParticles();
     quads->FlushWorld(viewProjection, right, up, FontTexture(), stats);
   }
+  std::swap(quads->Pending(), screenQuads);  // the flush empties it; its storage comes back next frame
+  quads->FlushScreen(size, FontTexture(), stats);
+}
 
+void GlRenderer::State::BuildScreen(glm::vec2 size) {
+  screenQuads.clear();
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  GlUi ui(font.get(), quads->Pending());
+  GlUi ui(font.get(), screenQuads);
   // Screen-space particles (the coins flying to the counter) belong to the game's own layer:
   // over the canvases of order 0 and below, under the overlays above them.
   bool particlesAdded = false;
   for (Canvas* canvas : canvases) {
     if (!particlesAdded && canvas->sortingOrder > 0) {
-      AddScreenParticles();
+      AddScreenParticles(screenQuads);
       particlesAdded = true;
     }
     if (canvas->ScreenSize() != size) canvas->SetScreenSize(size);
     ui.AddCanvas(*canvas);
   }
-  if (!particlesAdded) AddScreenParticles();
-  quads->FlushScreen(size, FontTexture(), stats);
+  if (!particlesAdded) AddScreenParticles(screenQuads);
 }
 
 void GlRenderer::State::WriteScreenshots() {

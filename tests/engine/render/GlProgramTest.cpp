@@ -28,6 +28,7 @@ constexpr ShaderPair kShaders[] = {
     {"mesh", shaders::kMeshVertex, shaders::kMeshFragment},
     {"sky", shaders::kSkyVertex, shaders::kSkyFragment},
     {"quad", shaders::kQuadVertex, shaders::kQuadFragment},
+    {"occluder", shaders::kOccluderVertex, shaders::kOccluderFragment},
 };
 
 struct Outcome {

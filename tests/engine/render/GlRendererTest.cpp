@@ -324,6 +324,19 @@ TEST_F(GlRendererTest, DrawsUiImagesByLayoutUnlessHidden) {
   }
 }
 
+TEST_F(GlRendererTest, ShowsTheSceneRightUpToTheRoundedCornersOfAnOpaquePanel) {
+  // The panel's inside is kept from the 3D pass; its cut corners and its edges must not be.
+  AddCamera();
+  AddMesh(MeshKind::Box, {0.0f, 0.0f, 6.0f}, glm::vec3(20.0f, 20.0f, 1.0f), kRed);
+  GameObject& canvas = AddCanvas();
+  AddWidget(canvas, {800.0f, 800.0f}).AddComponent<Image>().color = kGreen;  // 200 x 200 pixels
+  Render();
+  EXPECT_TRUE(IsGreen(Pixel(100, 100))) << Show(Pixel(100, 100));
+  EXPECT_TRUE(IsRed(Pixel(1, 1))) << "in the rounded-off corner: " << Show(Pixel(1, 1));
+  EXPECT_TRUE(IsRed(Pixel(203, 100))) << "right of the panel: " << Show(Pixel(203, 100));
+  EXPECT_TRUE(IsRed(Pixel(100, 203))) << "below the panel: " << Show(Pixel(100, 203));
+}
+
 TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {
   GameObject& low = AddCanvas();
   GameObject& high = AddCanvas();
