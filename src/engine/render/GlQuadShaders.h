@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-// The shader bodies of the screen's quads (GlQuadBatch) and of the depth the opaque ones
-// write first (GlScreenOccluders); GlProgram puts the version prelude before them.
+// The shader bodies of the screen's quads (GlQuadBatch), of the depth the opaque ones write
+// first (GlScreenOccluders) and of laying a kept picture of them over the frame
+// (GlScreenLayer); GlProgram puts the version prelude before them.
 namespace bd::shaders {
 
 // Quads are pulled from a data texture, seven texels each, six vertices each: one plain
@@ -188,6 +189,13 @@ void main() {
 
 inline constexpr std::string_view kOccluderFragment = R"(out vec4 fragColor;
 void main() { fragColor = vec4(0.0); }
+)";
+
+// The screen's quads drawn earlier into a texture of the framebuffer's size, laid over the
+// frame again (premultiplied) through the occluder vertex shader's rects.
+inline constexpr std::string_view kLayerFragment = R"(uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 }  // namespace bd::shaders

@@ -22,6 +22,7 @@
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
 #include "engine/render/GlQuadBatch.h"
+#include "engine/render/GlScreenLayer.h"
 #include "engine/render/GlScreenOccluders.h"
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
@@ -122,6 +123,7 @@ struct GlRenderer::State {
   std::unique_ptr<GlMeshPass> meshes;
   std::unique_ptr<GlQuadBatch> quads;
   std::unique_ptr<GlScreenOccluders> occluders;
+  std::unique_ptr<GlScreenLayer> screenLayer;
   std::unique_ptr<GlFont> font;
   GLuint blankTexture = 0;  // bound as the font when there is none
 
@@ -162,16 +164,21 @@ bool GlRenderer::State::EnsureResources() {
   auto meshPass = GlMeshPass::Create();
   auto quadBatch = GlQuadBatch::Create();
   auto screenOccluders = GlScreenOccluders::Create();
-  if (!meshPass || !quadBatch || !screenOccluders) {
-    Log::Error("RENDER: cannot draw with this GL context: {}", !meshPass    ? meshPass.error()
-                                                               : !quadBatch ? quadBatch.error()
-                                                                            : screenOccluders.error());
+  auto layer = GlScreenLayer::Create();
+  std::string error;
+  for (const std::string* part :
+       {!meshPass ? &meshPass.error() : nullptr, !quadBatch ? &quadBatch.error() : nullptr,
+        !screenOccluders ? &screenOccluders.error() : nullptr, !layer ? &layer.error() : nullptr})
+    if (part != nullptr && error.empty()) error = *part;
+  if (!error.empty()) {
+    Log::Error("RENDER: cannot draw with this GL context: {}", error);
     broken = true;
     return false;
   }
   meshes = std::move(*meshPass);
   quads = std::move(*quadBatch);
   occluders = std::move(*screenOccluders);
+  screenLayer = std::move(*layer);
   auto loaded = GlFont::Load(BELTDROP_FONT_FILE);
   if (loaded)
     font = std::move(*loaded);
@@ -419,7 +426,7 @@ void GlRenderer::State::DrawFrame() {
     quads->FlushWorld(viewProjection, right, up, FontTexture(), stats);
   }
   std::swap(quads->Pending(), screenQuads);  // the flush empties it; its storage comes back next frame
-  quads->FlushScreen(size, FontTexture(), stats);
+  screenLayer->Draw(*quads, framebuffer, FontTexture(), stats);
 }
 
 void GlRenderer::State::BuildScreen(glm::vec2 size) {

@@ -29,6 +29,7 @@ constexpr ShaderPair kShaders[] = {
     {"sky", shaders::kSkyVertex, shaders::kSkyFragment},
     {"quad", shaders::kQuadVertex, shaders::kQuadFragment},
     {"occluder", shaders::kOccluderVertex, shaders::kOccluderFragment},
+    {"layer", shaders::kOccluderVertex, shaders::kLayerFragment},
 };
 
 struct Outcome {

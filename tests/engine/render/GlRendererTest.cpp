@@ -337,6 +337,30 @@ TEST_F(GlRendererTest, ShowsTheSceneRightUpToTheRoundedCornersOfAnOpaquePanel) {
   EXPECT_TRUE(IsRed(Pixel(100, 203))) << "below the panel: " << Show(Pixel(100, 203));
 }
 
+TEST_F(GlRendererTest, KeepsShowingAnUnchangedUiAndShowsEachChangeInTheNextFrame) {
+  // The UI's picture is kept between frames: every frame must still show it, and whatever
+  // changes (colour, place, removal) must show at once.
+  AddCamera();
+  GameObject& canvas = AddCanvas();
+  GameObject& widget = AddWidget(canvas, {400.0f, 400.0f});  // 100 x 100 pixels at the top-left
+  Image& image = widget.AddComponent<Image>();
+  image.color = kGreen;
+  for (int frame = 0; frame < 3; ++frame) {
+    Render();
+    EXPECT_TRUE(IsGreen(Pixel(50, 50))) << "frame " << frame << ": " << Show(Pixel(50, 50));
+  }
+  image.color = kRed;
+  Render();
+  EXPECT_TRUE(IsRed(Pixel(50, 50))) << Show(Pixel(50, 50));
+  widget.GetComponent<RectTransform>()->anchoredPosition = glm::vec2(0.0f, -800.0f);  // 200 pixels down
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(50, 50))) << Show(Pixel(50, 50));
+  EXPECT_TRUE(IsRed(Pixel(50, 250))) << Show(Pixel(50, 250));
+  widget.SetActive(false);
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(50, 250))) << Show(Pixel(50, 250));
+}
+
 TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {
   GameObject& low = AddCanvas();
   GameObject& high = AddCanvas();
