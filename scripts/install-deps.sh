@@ -11,6 +11,7 @@ packages=(
   libstb-dev fonts-dejavu-core glslang-tools
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgles-dev libbullet-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
+  gnuplot-nox
 )
 
 missing=()

@@ -103,7 +103,7 @@ bool AutoplayBot::TapBubble(Engine& engine, Scene& scene) {
 void AutoplayBot::TapCars(Engine& engine, Scene& scene) {
   double now = engine.GetTime().Now();
   if (now < nextTap) return;
-  nextTap = now + random.Range(0.35f, 0.9f);
+  nextTap = now + random.Range(kMinTapGap, kMaxTapGap);
 
   Camera* camera = Camera::Main(scene);
   if (camera == nullptr) return;

@@ -22,6 +22,9 @@ class Scene;
 class AutoplayBot {
  public:
   static constexpr int kCarsBeforeTapping = 8;
+  /// Range of scene seconds between two taps on the cars.
+  static constexpr float kMinTapGap = 0.35f;
+  static constexpr float kMaxTapGap = 0.9f;
   /// Scene seconds before the first bubble tap, and the range of the gaps between them.
   static constexpr double kFirstBubbleTap = 6.0;
   static constexpr float kMinBubbleGap = 18.0f;

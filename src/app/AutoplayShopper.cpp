@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "app/AutoplayPolicy.h"
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
@@ -27,9 +31,6 @@
 
 namespace bd {
 namespace {
-
-// Seconds a rewarded video keeps the player from the game, with its claim press.
-constexpr double kVideoCost = 6.0;
 
 const Canvas* CanvasOf(const GameObject& object) { return object.GetComponentInParent<Canvas>(); }
 
@@ -66,13 +67,6 @@ bool CanAfford(int32_t price) {
   return wallet != nullptr && price >= 0 && wallet->HasEnoughCoins(price);
 }
 
-// Coins per second-of-ride that one model's cars bring at car level `level` (0: none).
-double ModelIncome(const CarData& model, int32_t level) {
-  if (level <= 0) return 0.0;
-  const float interval = model.GetSpawningRate(level);
-  return interval > 0.0f ? static_cast<double>(model.GetCarEarnings(level + 1)) / interval : 0.0;
-}
-
 CarScrollView* ShopOf(Scene& scene, int treadmill) {
   GameObject* object = scene.Find("CarShop" + std::to_string(treadmill));
   return object != nullptr ? object->GetComponent<CarScrollView>() : nullptr;
@@ -81,8 +75,8 @@ CarScrollView* ShopOf(Scene& scene, int treadmill) {
 // The treadmills the player's level has reached (treadmill t from shown level 10 × t on).
 int ReachableTreadmills() {
   const LevelManager* levels = LevelManager::instance.Get();
-  const int shown = levels != nullptr ? levels->GetLevel() + 1 : 1;
-  return std::clamp(shown / CarScrollView::kLevelsPerTreadmill + 1, 1, GameUI::kLastTreadmillIndex + 1);
+  return AutoplayPolicy::ReachableTreadmills(levels != nullptr ? levels->GetLevel() : 0,
+                                             GameUI::kLastTreadmillIndex + 1);
 }
 
 }  // namespace
@@ -145,7 +139,8 @@ bool AutoplayShopper::HandlePopups(Engine& engine, Scene& scene) {
     const double plain = levels != nullptr ? levels->GetLevelReward().ToDouble() : 0.0;
     const double video = levels != nullptr ? levels->GetLevelVideoReward().ToDouble() : 0.0;
     // The extra coins of the video must beat what the belt brings in while it plays.
-    const bool worthVideo = engine.Kit() != nullptr && !videoTried && video - plain > incomeRate * kVideoCost;
+    const bool worthVideo =
+        AutoplayPolicy::WorthVideo(engine.Kit() != nullptr, videoTried, plain, video, incomeRate);
     Button* choice = worthVideo ? popup->rewardVideoButton.Get() : popup->takeMoneyButton.Get();
     if (choice == nullptr || !Reachable(scene, *choice)) return true;  // still growing
     Press(engine, ToScreen(choice->GetGameObject(), CanvasCentre(choice->GetGameObject())));
@@ -171,7 +166,7 @@ bool AutoplayShopper::MoveTreadmill(Engine& engine, Scene& scene) {
   const CarScrollView* here = ShopOf(scene, current);
   if (here == nullptr) return false;
   int best = current;
-  double bestReturn = BestReturn(engine, *here) * kMoveGain;
+  double bestReturn = BestReturn(engine, *here) * AutoplayPolicy::kMoveGain;
   for (int t = 0; t < ReachableTreadmills(); ++t) {
     const CarScrollView* shop = ShopOf(scene, t);
     // An empty belt gives nothing to tap: go there only with the coins for a first car.
@@ -197,37 +192,45 @@ bool AutoplayShopper::Shop(Engine& engine, Scene& scene) {
   if (shop == nullptr) return false;
   const PreferenceStore& prefs = engine.Prefs();
 
-  // The cheapest purchase the player can pay now, as the buttons show it.
-  Button* cheapest = nullptr;
-  bool onCarsTab = true;
-  int64_t cheapestPrice = std::numeric_limits<int64_t>::max();
+  // The offers the buttons show; the cheapest one the player can pay now is pressed.
+  struct Offer {
+    Button* button;
+    bool carsTab;
+  };
+  std::vector<Offer> offers;
+  std::vector<int32_t> prices;
   auto consider = [&](Button* button, int32_t price, bool carsTabItem) {
-    if (!Offered(button) || !CanAfford(price) || price >= cheapestPrice) return;
-    cheapest = button;
-    cheapestPrice = price;
-    onCarsTab = carsTabItem;
+    if (!Offered(button)) return;
+    offers.push_back({button, carsTabItem});
+    prices.push_back(price);
   };
   for (int i = 0; i < shop->CardCount() && i < static_cast<int>(shop->carsData.size()); ++i) {
     CarUiContainer* card = shop->GetCard(i);
     const CarData* model = shop->carsData[static_cast<size_t>(i)];
     if (card == nullptr || model == nullptr || !card->IsUnlocked()) continue;
     const int32_t level = CarProgress::GetCarLevel(prefs, *model);
-    if (level < model->maxLevelsForSpawning)
+    if (CarScrollView::SellsCarLevel(*model, level))
       consider(card->GetPurchaseButton(), model->GetCarUpgradePrice(level), true);
     // Bigger cars of a model not yet owned would never ride.
     const int32_t size = CarProgress::GetCarSizeLevel(prefs, *model);
-    if (level > 0 && size >= 0 && size < CarScrollView::kMaxSizeLevel)
+    if (level > 0 && size >= 0 && CarScrollView::SellsCarSize(size))
       consider(card->GetSizeButton(), model->GetCarSizePrice(size), true);
   }
   ScrollRect* upgradesList = nullptr;
   if (GameObject* widget = scene.Find("TreadmillUpgrade" + std::to_string(t))) {
     const TreamillUpgradeButton* upgrade = widget->GetComponent<TreamillUpgradeButton>();
-    if (upgrade != nullptr && upgrade->level >= 0 && upgrade->level < TreamillUpgradeButton::kMaxLevel &&
-        upgrade->level < static_cast<int32_t>(upgrade->prices.size()))
-      consider(upgrade->upgradeButton.Get(), upgrade->prices[static_cast<size_t>(upgrade->level)], false);
+    if (upgrade != nullptr)
+      if (const std::optional<int32_t> price =
+              TreamillUpgradeButton::NextPrice(upgrade->prices, upgrade->level))
+        consider(upgrade->upgradeButton.Get(), *price, false);
     upgradesList = widget->GetComponentInParent<ScrollRect>();
   }
-  if (cheapest == nullptr) return false;
+  const MoneyManager* wallet = MoneyManager::instance.Get();
+  const int choice =
+      wallet != nullptr ? AutoplayPolicy::CheapestAffordable(prices, wallet->GetCoins().ToDouble()) : -1;
+  if (choice < 0) return false;
+  Button* cheapest = offers[static_cast<size_t>(choice)].button;
+  const bool onCarsTab = offers[static_cast<size_t>(choice)].carsTab;
 
   // The list of that purchase must be the one shown.
   const GameObject& list =
@@ -326,7 +329,8 @@ void AutoplayShopper::Rest(Engine& engine) {
 double AutoplayShopper::Income(Engine& engine, const CarScrollView& shop) const {
   double income = 0.0;
   for (const CarData* model : shop.carsData)
-    if (model != nullptr) income += ModelIncome(*model, CarProgress::GetCarLevel(engine.Prefs(), *model));
+    if (model != nullptr)
+      income += AutoplayPolicy::ModelIncome(*model, CarProgress::GetCarLevel(engine.Prefs(), *model));
   return income;
 }
 
@@ -336,7 +340,8 @@ int32_t AutoplayShopper::CheapestCar(Engine& engine, const CarScrollView& shop) 
     const CarData* model = shop.carsData[static_cast<size_t>(i)];
     if (model == nullptr || !shop.GetLocalCarUnlockedState(i)) continue;
     const int32_t level = CarProgress::GetCarLevel(engine.Prefs(), *model);
-    if (level < model->maxLevelsForSpawning) cheapest = std::min(cheapest, model->GetCarUpgradePrice(level));
+    if (CarScrollView::SellsCarLevel(*model, level))
+      cheapest = std::min(cheapest, model->GetCarUpgradePrice(level));
   }
   return cheapest;
 }
@@ -366,12 +371,8 @@ double AutoplayShopper::BestReturn(Engine& engine, const CarScrollView& shop) co
   for (int i = 0; i < static_cast<int>(shop.carsData.size()); ++i) {
     const CarData* model = shop.carsData[static_cast<size_t>(i)];
     if (model == nullptr || !shop.GetLocalCarUnlockedState(i)) continue;
-    const int32_t level = CarProgress::GetCarLevel(engine.Prefs(), *model);
-    if (level >= model->maxLevelsForSpawning) continue;
-    const int32_t price = model->GetCarUpgradePrice(level);
-    if (price <= 0) continue;
-    const double gain = ModelIncome(*model, level + 1) - ModelIncome(*model, level);
-    best = std::max(best, gain / price);
+    best = std::max(best,
+                    AutoplayPolicy::ReturnPerCoin(*model, CarProgress::GetCarLevel(engine.Prefs(), *model)));
   }
   return best;
 }

@@ -33,8 +33,6 @@ class AutoplayShopper {
   static constexpr float kMaxPressGap = 0.55f;
   /// Seconds after a popup's build-up before its buttons are pressed.
   static constexpr float kPopupSettleSeconds = 0.2f;
-  /// A treadmill must pay this much better per coin before the shopper moves to it.
-  static constexpr float kMoveGain = 1.5f;
   /// Frames a drag takes to move, and frames the finger rests before lifting (so the list
   /// does not glide on).
   static constexpr int kDragMoveFrames = 12;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <fmt/format.h>
@@ -18,6 +19,14 @@ std::optional<T> WholeNumber(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// A finite decimal number of seconds from 0 to `CommandLine::kMaxSeconds` (no NaN, infinity,
+// hexadecimal or trailing text).
+std::optional<double> Seconds(std::string_view text) {
+  std::optional<double> seconds = WholeNumber<double>(text);
+  if (!seconds || !std::isfinite(*seconds) || *seconds > CommandLine::kMaxSeconds) return std::nullopt;
+  return *seconds + 0.0;  // -0 reads as 0
 }
 
 }  // namespace
@@ -41,10 +50,11 @@ std::expected<ScreenshotAt, std::string> ParseScreenshotAt(std::string_view text
   if (colon == std::string_view::npos)
     return std::unexpected(
         fmt::format("--screenshot-at: '{}' is not SECONDS:PATH (for example 2.5:shot.png)", text));
-  std::optional<double> seconds = WholeNumber<double>(text.substr(0, colon));
-  if (!seconds || !std::isfinite(*seconds))
+  std::optional<double> seconds = Seconds(text.substr(0, colon));
+  if (!seconds)
     return std::unexpected(
-        fmt::format("--screenshot-at: '{}' does not start with a number of seconds", text));
+        fmt::format("--screenshot-at: '{}' does not start with a number of seconds from 0 to {}", text,
+                    CommandLine::kMaxSeconds));
   const std::string_view file = text.substr(colon + 1);
   if (file.empty()) return std::unexpected(fmt::format("--screenshot-at: '{}' names no file", text));
   return ScreenshotAt{*seconds, std::filesystem::path(file)};
@@ -57,8 +67,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   std::string profile, culture, report, tuning, input, window;
   std::vector<std::string> grants, screenshots;
   std::string screenshotDir;
-  uint64_t seed = 0;
-  double seconds = 0.0;
+  // Numbers are read as text and checked here: the library's own conversion lets NaN through
+  // a range check and wraps or clamps seeds that do not fit.
+  std::string seed, seconds;
   const std::map<std::string, AdsMode> adsModes{{"demo", AdsMode::Demo},
                                                 {"none", AdsMode::None},
                                                 {"success", AdsMode::Success},
@@ -68,8 +79,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--headless", options.headless, "Run without a window, as happens when there is no display");
   auto* secondsOption =
       app.add_option("--seconds", seconds,
-                     "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)")
-          ->check(CLI::Range(0.0, 1.0e7));
+                     "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)");
   auto* seedOption = app.add_option("--seed", seed, "Seed of the shared random generator (repeatable runs)");
   auto* profileOption = app.add_option(
       "--profile", profile, "Profile folder for the save file and the log (overrides BELTDROP_PROFILE)");
@@ -92,6 +102,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                  "Publisher kit: demo (on-screen videos, the default), none, success or fail (every "
                  "rewarded video answers so)")
       ->transform(CLI::CheckedTransformer(adsModes, CLI::ignore_case));
+  double economyHours = 0.0;
+  std::string economyOut;
+  EconomyPlayer economyPlayer = EconomyPlayer::Active;
+  const std::map<std::string, EconomyPlayer> players{{"active", EconomyPlayer::Active},
+                                                     {"returning", EconomyPlayer::Returning}};
+  auto* economyOption =
+      app.add_option(
+             "--economy", economyHours,
+             "Run the economy model for HOURS of wall time (no physics) and write its CSV and picture")
+          ->check(CLI::Range(0.01, 10000.0));
+  auto* playerOption = app.add_option("--player", economyPlayer,
+                                      "The economy model's player: active or returning (default: both)")
+                           ->transform(CLI::CheckedTransformer(players, CLI::ignore_case));
+  auto* outOption =
+      app.add_option("--out", economyOut, "Folder of the economy model's CSV and picture (default economy)");
   app.add_option("--scene", options.scene,
                  "What to play: main (the idle game, default) or match (team match)")
       ->transform(CLI::CheckedTransformer(scenes, CLI::ignore_case));
@@ -110,13 +135,30 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return CommandLineResult{std::nullopt, "beltdrop: " + message + "\nRun with --help for the options.\n",
                              2};
   };
-  if (*secondsOption) options.seconds = seconds;
-  if (*seedOption) options.seed = seed;
+  if (*secondsOption) {
+    options.seconds = Seconds(seconds);
+    if (!options.seconds)
+      return refuse(fmt::format("--seconds: '{}' is not a number of seconds from 0 to {}", seconds,
+                                CommandLine::kMaxSeconds));
+  }
+  if (*seedOption) {
+    options.seed = WholeNumber<uint64_t>(seed);
+    if (!options.seed)
+      return refuse(fmt::format("--seed: '{}' is not a whole number from 0 to {}", seed,
+                                std::numeric_limits<uint64_t>::max()));
+  }
   if (*profileOption) options.profile = profile;
   if (*cultureOption) options.culture = culture;
   if (*reportOption) options.report = report;
   if (*tuningOption) options.tuning = tuning;
   if (*inputOption) options.input = input;
+  if (*economyOption) options.economyHours = economyHours;
+  if (*playerOption) options.economyPlayer = economyPlayer;
+  if (*outOption) {
+    if (economyOut.empty()) return refuse("--out needs a folder");
+    options.economyOut = economyOut;
+  }
+  if ((*playerOption || *outOption) && !*economyOption) return refuse("--player and --out go with --economy");
   if (*screenshotDirOption) {
     if (screenshotDir.empty()) return refuse("--screenshot-dir needs a folder");
     options.screenshotDir = screenshotDir;

@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/EconomyModel.h"
 #include "app/Grants.h"
 
 namespace bd {
@@ -35,6 +36,8 @@ struct CommandLine {
   /// Smallest and largest window side accepted by `--window`.
   static constexpr int kMinWindowSide = 16;
   static constexpr int kMaxWindowSide = 16384;
+  /// Largest number of simulated seconds `--seconds` and `--screenshot-at` accept.
+  static constexpr double kMaxSeconds = 1.0e7;
 
   bool headless = false;
   /// Simulated seconds to run. Unset: headless runs `kDefaultHeadlessSeconds`, a window runs
@@ -53,6 +56,11 @@ struct CommandLine {
   std::vector<ScreenshotAt> screenshots;               // in the order given
   AdsMode ads = AdsMode::Demo;                         // the publisher kit of the run
   StartScene scene = StartScene::Main;                 // what the run plays
+  /// `--economy HOURS`: run the economy model for that many hours instead of the game.
+  std::optional<double> economyHours;
+  /// The model's player (`--player`); unset: both.
+  std::optional<EconomyPlayer> economyPlayer;
+  std::filesystem::path economyOut = "economy";  // `--out DIR`: the model's CSV and picture
 };
 
 /// The outcome of parsing: options, or help text to print with exit code 0, or an error

@@ -234,19 +234,39 @@ void ReadProgress(RunReport& report) {
   }
 }
 
-void PrintReport(const RunReport& report, const CommandLine& options) {
+// Why `file` cannot take the report, checked before the run so that a typing error does
+// not cost a whole run; empty when it looks writable.
+std::string ReportFileProblem(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) return "it is a folder";
+  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  if (!std::filesystem::is_directory(folder, error)) return "there is no folder " + folder.string();
+  return {};
+}
+
+// Prints the report and writes it to the report file; false when the file could not be written.
+bool PrintReport(const RunReport& report, const CommandLine& options) {
   std::string json = ReportToJson(report);
   std::cout << json << std::endl;
-  if (options.report) {
-    std::ofstream out(*options.report);
-    out << json << "\n";
-    if (!out) Log::Error("GAME: cannot write the report to {}", options.report->string());
-  }
+  if (!options.report) return true;
+  std::ofstream out(*options.report);
+  out << json << "\n";
+  out.close();
+  if (out) return true;
+  Log::Error("GAME: cannot write the report to {}", options.report->string());
+  return false;
 }
 
 }  // namespace
 
 int RunGame(const CommandLine& options) {
+  if (options.report) {
+    if (std::string problem = ReportFileProblem(*options.report); !problem.empty()) {
+      std::cerr << "beltdrop: cannot write the report to " << options.report->string() << ": " << problem
+                << "\n";
+      return 2;
+    }
+  }
   std::filesystem::path profileDir = ResolveProfileDir(options.profile);
   auto profileReady = EnsureProfileDir(profileDir);
   if (profileReady) {
@@ -261,7 +281,7 @@ int RunGame(const CommandLine& options) {
   if (!tuning) {
     Log::Error("TUNING: {}", tuning.error());
     std::cerr << "beltdrop: bad tuning file: " << tuning.error() << "\n";
-    return 1;
+    return 2;
   }
 
   std::optional<InputScript> script;
@@ -281,7 +301,9 @@ int RunGame(const CommandLine& options) {
   // Declared before the engine: its listener in the scene calls it until the scene goes.
   RunTracker tracker;
   EngineServices services;
-  if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
+  // Opened even without a profile folder: the store then keeps everything in memory and its
+  // failed commits tell the end of the run that nothing was saved.
+  services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
   services.publisherKit = MakePublisherKit(options.ads);
   if (window) {
@@ -330,6 +352,7 @@ int RunGame(const CommandLine& options) {
   ReadWorld(engine, report);
   ReadCounts(tracker, bot ? &*bot : nullptr, report);
   engine.Quit();
+  const size_t unsaved = engine.Prefs().PendingCount();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
   ReadProgress(report);
@@ -338,7 +361,16 @@ int RunGame(const CommandLine& options) {
   if (bot) report.taps += bot->TapCount();
   report.frameMsP50 = Percentile(times.frameMs, 0.50);
   report.frameMsP99 = Percentile(times.frameMs, 0.99);
-  PrintReport(report, options);
+  const bool reportWritten = PrintReport(report, options);
+  if (unsaved > 0) {
+    std::cerr << "beltdrop: the progress of this run could not be saved to " << StoreFile(profileDir).string()
+              << " (" << unsaved << " change(s) lost; the log says why)\n";
+    return 1;
+  }
+  if (!reportWritten) {
+    std::cerr << "beltdrop: cannot write the report to " << options.report->string() << "\n";
+    return 1;
+  }
   return 0;
 }
 

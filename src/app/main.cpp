@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/EconomyReport.h"
 #include "app/GameRun.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.output;
     return parsed.exitCode;
   }
+  if (parsed.options->economyHours) return bd::RunEconomyCommand(*parsed.options);
   return bd::RunGame(*parsed.options);
 }

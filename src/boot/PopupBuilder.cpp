@@ -28,8 +28,6 @@ using namespace ui_look;
 constexpr const char* kCircleSprite = "circle";
 constexpr const char* kToggleOffSprite = "toggle_off";  // the feature is on
 constexpr const char* kToggleOnSprite = "toggle_on";    // the feature is off
-constexpr float kBackdropAppearSeconds = 0.25f;
-constexpr float kStepAppearSeconds = 0.22f;
 
 constexpr glm::vec4 kPopupPanelColor(0.13f, 0.20f, 0.44f, 1.0f);
 constexpr glm::vec4 kPopupInsetColor(0.07f, 0.11f, 0.27f, 1.0f);
@@ -120,8 +118,8 @@ Popup& BuildRewardPopup(Scene& scene, GameObject& canvas, const RewardPopupLook&
   AddStretchedRect(root);
   auto& popup = root.AddComponent<Popup>();
   popup.touchGuard = &root.AddComponent<CanvasGroup>();
-  popup.baseContainerAppearTime = kBackdropAppearSeconds;
-  popup.popupPanelAppearTime = kStepAppearSeconds;
+  popup.baseContainerAppearTime = kPopupBackdropAppearSeconds;
+  popup.popupPanelAppearTime = kPopupStepAppearSeconds;
 
   GameObject& backdrop = scene.CreateObject("BaseContainer", &root);
   AddStretchedRect(backdrop);

@@ -4,6 +4,10 @@
 
 namespace bd {
 
+/// Seconds of the reward popups' backdrop fade and of each of their five scale steps.
+inline constexpr float kPopupBackdropAppearSeconds = 0.25f;
+inline constexpr float kPopupStepAppearSeconds = 0.22f;
+
 /// Builds the reward popups and the settings popup with the button that opens it into the Main scene, with
 /// their event wiring.
 void BuildPopups(MainSceneParts& parts);

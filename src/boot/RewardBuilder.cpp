@@ -50,8 +50,6 @@ constexpr glm::vec3 kBombTurn(25.0f, 70.0f, 15.0f);
 constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 13.0f);
 constexpr float kNukeForce = 2600.0f;
 constexpr float kNukeMass = 20.0f;
-// One powerup, in seconds.
-constexpr int kPowerupSeconds = 60;
 
 void AddLook(Scene& scene, GameObject& parent, const char* name, MeshKind mesh, glm::vec3 position,
              glm::vec3 scale, glm::vec4 color, glm::vec3 euler = glm::vec3(0.0f)) {

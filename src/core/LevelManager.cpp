@@ -4,6 +4,7 @@
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
+#include "core/StoredValues.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -23,13 +24,13 @@ void LevelManager::Awake() {
 
 void LevelManager::Load() {
   PreferenceStore& prefs = GetEngine().Prefs();
-  level = prefs.GetInt(kLevelKey, 0);
-  progressionPercent = prefs.GetFloat(kProgressKey, 0.0f);
-  std::string stored = prefs.GetString(kHighestPriceKey, "0");
-  auto parsed = BigAmount::ParseStoredText(stored);
+  level = StoredValues::ReadLevel(prefs, kLevelKey, kMaxLevel);
+  progressionPercent = StoredValues::ReadFraction(prefs, kProgressKey);
+  std::string stored = StoredValues::ReadNumberText(prefs, kHighestPriceKey, "0");
+  auto parsed = StoredValues::ParseFiniteAmount(stored);
   if (!parsed) {
     // The price stays zero and is replaced by the next car purchase.
-    Log::Error("{} (stored highest vehicle price: \"{}\")", parsed.error(), stored);
+    Log::Error("{} (stored highest vehicle price: \"{}\")", parsed.error(), StoredValues::Shortened(stored));
     return;
   }
   highestVehiclePrice = *parsed;
@@ -46,32 +47,47 @@ void LevelManager::SaveData() {
   prefs.SetString(kHighestPriceKey, highestVehiclePrice.ToStoredText());
 }
 
+float LevelManager::FilledBar(float progress, float increase) {
+  return std::clamp(progress + increase, 0.0f, 1.0f);
+}
+
+BigAmount LevelManager::RaisedHighestPrice(const BigAmount& highest, const CarData& carData,
+                                           int32_t boughtLevel) {
+  BigAmount nextPrice(carData.GetCarUpgradePrice(boughtLevel));
+  return highest < nextPrice ? nextPrice : highest;
+}
+
+BigAmount LevelManager::LevelRewardFor(const BigAmount& highest) { return highest * BigAmount(5); }
+
+BigAmount LevelManager::LevelVideoRewardFor(const BigAmount& highest) {
+  return LevelRewardFor(highest) * BigAmount(3);
+}
+
 void LevelManager::CarPurchasedCallback(const CarArgs& args) {
-  progressionPercent = std::clamp(progressionPercent + percentIncreasePerCarPurchased, 0.0f, 1.0f);
+  progressionPercent = FilledBar(progressionPercent, percentIncreasePerCarPurchased);
   ShowBar();
   const CarData& carData = *args.carData;
   int32_t boughtLevel = CarProgress::GetCarLevel(GetEngine().Prefs(), carData);
-  BigAmount nextPrice(carData.GetCarUpgradePrice(boughtLevel));
-  if (highestVehiclePrice < nextPrice) highestVehiclePrice = nextPrice;
+  highestVehiclePrice = RaisedHighestPrice(highestVehiclePrice, carData, boughtLevel);
   SaveData();
 }
 
 void LevelManager::CarSizePurchasedCallback() {
-  progressionPercent = std::clamp(progressionPercent + percentIncreasePerCarSizePurchased, 0.0f, 1.0f);
+  progressionPercent = FilledBar(progressionPercent, percentIncreasePerCarSizePurchased);
   ShowBar();
   SaveData();
 }
 
 void LevelManager::IncreaseLevel() {
-  ++level;
+  level = std::min(level + 1, kMaxLevel);
   progressionPercent = 0.0f;
   SaveData();
   ShowBar();
 }
 
-BigAmount LevelManager::GetLevelReward() const { return highestVehiclePrice * BigAmount(5); }
+BigAmount LevelManager::GetLevelReward() const { return LevelRewardFor(highestVehiclePrice); }
 
-BigAmount LevelManager::GetLevelVideoReward() const { return GetLevelReward() * BigAmount(3); }
+BigAmount LevelManager::GetLevelVideoReward() const { return LevelVideoRewardFor(highestVehiclePrice); }
 
 void LevelManager::SetLevelNineTeen() {
   level = 100;

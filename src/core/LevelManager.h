@@ -9,6 +9,8 @@
 
 namespace bd {
 
+class CarData;
+
 /// The player's level (from 0; shown as level + 1) and the fill of the level bar (0..1).
 /// Car-level and car-size purchases fill the bar; the level-up empties it. Also remembers
 /// the highest next-level price ever faced, the base of the level rewards. Everything is
@@ -19,6 +21,9 @@ class LevelManager : public Component {
   static constexpr const char* kLevelKey = "GeneralLevel";
   static constexpr const char* kProgressKey = "ProgressionPercent";
   static constexpr const char* kHighestPriceKey = "HighestVehiclePrice";
+  /// The highest level kept, far past what the shop's purchases can fill; a stored level
+  /// beyond it is damage and reads as this.
+  static constexpr int32_t kMaxLevel = 1'000'000;
 
   /// The published level manager; the first one created wins.
   inline static Ref<LevelManager> instance;
@@ -42,6 +47,16 @@ class LevelManager : public Component {
   BigAmount GetLevelReward() const;
   /// Fifteen times the highest price (the rewarded-video choice).
   BigAmount GetLevelVideoReward() const;
+  /// The bar after a purchase that adds `increase`, held within 0..1 (the same rule for car
+  /// levels and car sizes).
+  static float FilledBar(float progress, float increase);
+  /// The highest price after a car level purchase of `carData` that brought it to
+  /// `boughtLevel`: the price of its next level when that is higher.
+  static BigAmount RaisedHighestPrice(const BigAmount& highest, const CarData& carData, int32_t boughtLevel);
+  /// The level-up and welcome-back rewards for a highest price: five times it, and fifteen
+  /// times it for the rewarded-video choice.
+  static BigAmount LevelRewardFor(const BigAmount& highest);
+  static BigAmount LevelVideoRewardFor(const BigAmount& highest);
   /// Developer shortcut: jumps to level 101 with an empty bar.
   void SetLevelNineTeen();
   void SaveData();

@@ -50,9 +50,9 @@ CardValues WorkOut(const PreferenceStore& prefs, const CarData& carData, bool wa
   v.carSpawnRate = 1.0f / carData.GetSpawningRate(v.carLevel);
   v.carSizeLevel = CarProgress::GetCarSizeLevel(prefs, carData);
   v.carSizePrice = SizePrice(carData, v.carSizeLevel, warn);
-  v.canPurchaseCar = HasEnoughCoins(v.carUpgradePrice) && v.carLevel < carData.maxLevelsForSpawning;
+  v.canPurchaseCar = HasEnoughCoins(v.carUpgradePrice) && CarScrollView::SellsCarLevel(carData, v.carLevel);
   v.canPurchaseSize =
-      HasEnoughCoins(v.carSizePrice) && v.carSizeLevel >= 0 && v.carSizeLevel < CarScrollView::kMaxSizeLevel;
+      HasEnoughCoins(v.carSizePrice) && v.carSizeLevel >= 0 && CarScrollView::SellsCarSize(v.carSizeLevel);
   return v;
 }
 
@@ -174,7 +174,7 @@ void CarScrollView::CarPurchaseButtonClickedCallback(int32_t carUpgradePrice, co
   const int32_t level = CarProgress::GetCarLevel(GetEngine().Prefs(), carData);
   // A button left usable by the last refresh may be stale: never spend what the player no
   // longer has, past the maximum, or at a price the stored level no longer asks.
-  if (level >= carData.maxLevelsForSpawning || carData.GetCarUpgradePrice(level) != carUpgradePrice ||
+  if (!SellsCarLevel(carData, level) || carData.GetCarUpgradePrice(level) != carUpgradePrice ||
       !HasEnoughCoins(carUpgradePrice)) {
     UpdateElements();
     return;
@@ -191,7 +191,7 @@ void CarScrollView::CarPurchaseButtonClickedCallback(int32_t carUpgradePrice, co
 
 void CarScrollView::CarSizeButtonClickedCallback(int32_t carSizePrice, const CarData& carData) {
   const int32_t sizeLevel = CarProgress::GetCarSizeLevel(GetEngine().Prefs(), carData);
-  if (sizeLevel < 0 || sizeLevel >= kMaxSizeLevel || carData.GetCarSizePrice(sizeLevel) != carSizePrice ||
+  if (sizeLevel < 0 || !SellsCarSize(sizeLevel) || carData.GetCarSizePrice(sizeLevel) != carSizePrice ||
       !HasEnoughCoins(carSizePrice)) {
     UpdateElements();
     return;
@@ -228,8 +228,22 @@ void CarScrollView::TryUnlockingCar(int carIndex) {
   UnlockCar(carIndex);
 }
 
+int CarScrollView::RequiredLevelForCar(int scrollViewIndex, int carIndex) {
+  return carIndex + kLevelsPerTreadmill * scrollViewIndex;
+}
+
+bool CarScrollView::UnlockedAtLevel(int64_t level, int scrollViewIndex, int carIndex) {
+  return carIndex < kFirstCars || level >= RequiredLevelForCar(scrollViewIndex, carIndex);
+}
+
+bool CarScrollView::SellsCarLevel(const CarData& carData, int32_t carLevel) {
+  return carLevel < carData.maxLevelsForSpawning;
+}
+
+bool CarScrollView::SellsCarSize(int32_t carSizeLevel) { return carSizeLevel < kMaxSizeLevel; }
+
 int CarScrollView::GetMinRequiredLevelForCar(int carIndex) const {
-  return carIndex + kLevelsPerTreadmill * TreadmillIndex();
+  return RequiredLevelForCar(TreadmillIndex(), carIndex);
 }
 
 void CarScrollView::UnlockCar(int carIndex) {
@@ -242,7 +256,7 @@ void CarScrollView::CheckIfShouldUnlockCar() {
   const int64_t level = levels != nullptr ? levels->GetLevel() : 0;
   const int count = CardCount();
   for (int i = 0; i < count; ++i)
-    if (level >= GetMinRequiredLevelForCar(i)) UnlockCar(i);
+    if (level >= GetMinRequiredLevelForCar(i)) UnlockCar(i);  // as `UnlockedAtLevel` reads it
 }
 
 void CarScrollView::UnlockFirstCars() {

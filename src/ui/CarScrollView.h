@@ -67,6 +67,16 @@ class CarScrollView : public Component {
   /// Stores 1 under the card's unlocked key.
   static void SaveCarUnlockedState(PreferenceStore& prefs, int scrollViewIndex, int carIndex);
 
+  /// The stored level (from 0) that unlocks card `carIndex` of treadmill `scrollViewIndex`.
+  static int RequiredLevelForCar(int scrollViewIndex, int carIndex);
+  /// Whether that card is unlocked once the player has been at the stored `level`: the first
+  /// cards always, the others from their required level on (unlocks are never taken back).
+  static bool UnlockedAtLevel(int64_t level, int scrollViewIndex, int carIndex);
+  /// Whether the shop sells the next car level of a model at `carLevel` (below its maximum).
+  static bool SellsCarLevel(const CarData& carData, int32_t carLevel);
+  /// Whether the shop sells the next size level of a model at `carSizeLevel` (below 3).
+  static bool SellsCarSize(int32_t carSizeLevel);
+
   bool IsInitialized() const { return initialized; }
   /// Refreshes every card: values, button states and click actions, and the unlocked look.
   void UpdateElements();

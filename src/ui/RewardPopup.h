@@ -53,7 +53,8 @@ class RewardPopup : public Component {
 
   /// Starts the show chain; a second start while one runs is not prevented.
   void Show();
-  /// Hides the popup at once: the backdrop clear and letting touches through, every scale 0.
+  /// Hides the popup at once: the build-up stops, the backdrop is clear and lets touches
+  /// through, every scale is 0.
   void Hide();
   /// The fully shown look at once, without tweens and without filling any text (preview).
   void EditorShow();
@@ -88,6 +89,8 @@ class RewardPopup : public Component {
  private:
   // Grows `target` to scale 1 with an overshoot, then runs `next` (may be null).
   void GrowThen(Component* target, void (RewardPopup::*next)());
+  // Cancels the build-up's tweens, so that none of them grows a widget of the hidden popup.
+  void StopChain();
   static void SetScale(Component* target, float scale);
   void SetTouchable(bool touchable);
 };

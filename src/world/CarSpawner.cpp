@@ -49,7 +49,11 @@ void CarSpawner::Update() {
 bool CarSpawner::CanSpawn() const {
   const LevelManager* levels = LevelManager::instance.Get();
   const int64_t level = levels != nullptr ? levels->GetLevel() : 0;
-  return static_cast<int64_t>(GetTransform().GetSiblingIndex()) * kLevelsPerTreadmill <= level + 1;
+  return TreadmillReached(GetTransform().GetSiblingIndex(), level);
+}
+
+bool CarSpawner::TreadmillReached(int64_t treadmillIndex, int64_t level) {
+  return treadmillIndex * kLevelsPerTreadmill <= level + 1;
 }
 
 void CarSpawner::SpawnCar(const CarArgs& args) {

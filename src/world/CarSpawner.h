@@ -46,6 +46,8 @@ class CarSpawner : public Component {
   /// Whether the player's level has reached this treadmill (sibling index x 10 <= level + 1).
   /// Without a published level manager the level counts as 0.
   bool CanSpawn() const;
+  /// Whether treadmill `treadmillIndex` spawns at the stored `level` (index x 10 <= level + 1).
+  static bool TreadmillReached(int64_t treadmillIndex, int64_t level);
 
   void Start() override;
   void Update() override;

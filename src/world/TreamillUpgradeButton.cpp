@@ -5,6 +5,7 @@
 #include "actions/SoundManager.h"
 #include "core/AmountNotation.h"
 #include "core/MoneyManager.h"
+#include "core/StoredValues.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -20,13 +21,9 @@ std::string TreamillUpgradeButton::LevelKey() const {
 }
 
 void TreamillUpgradeButton::Awake() {
-  level = GetEngine().Prefs().GetInt(LevelKey(), 0);
-  if (level < 0) {
-    // Levels only rise from 0, so this is a damaged value: play it as level 0 and leave the
-    // stored value alone until the next upgrade replaces it.
-    Log::Warning("TREADMILL: stored level {} under \"{}\" is below 0; using level 0", level, LevelKey());
-    level = 0;
-  }
+  // A damaged level (below 0, past the last, not a whole number) is logged and played as the
+  // nearest level the belt can have; the stored value stays until the next upgrade replaces it.
+  level = StoredValues::ReadLevel(GetEngine().Prefs(), LevelKey(), kMaxLevel);
 }
 
 void TreamillUpgradeButton::Start() {
@@ -77,12 +74,18 @@ void TreamillUpgradeButton::MoneyUpdatedCallback() {
   if (levelText && costText && upgradeButton) RefreshDisplay();
 }
 
+std::optional<int32_t> TreamillUpgradeButton::NextPrice(const std::vector<int32_t>& prices, int32_t level) {
+  if (level < 0 || level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return std::nullopt;
+  return prices[static_cast<size_t>(level)];
+}
+
 void TreamillUpgradeButton::Upgrade() {
-  if (level >= kMaxLevel || static_cast<size_t>(level) >= prices.size()) return;
+  const std::optional<int32_t> next = NextPrice(prices, level);
+  if (!next) return;
 
   assert(MoneyManager::instance && "TreamillUpgradeButton: no wallet in the scene");
   MoneyManager* wallet = MoneyManager::instance.Get();
-  const int32_t price = prices[static_cast<size_t>(level)];
+  const int32_t price = *next;
   // The balance may have dropped since the button was last made usable: never go below zero.
   if (wallet == nullptr || !wallet->HasEnoughCoins(price)) {
     RefreshDisplay();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class TreamillUpgradeButton : public Component {
   void Upgrade();
   /// Answers the wallet's money-updated event: the display and the button follow the balance.
   void MoneyUpdatedCallback();
+
+  /// The price of the next level after `level` for a belt with `prices`, or nothing at the
+  /// maximum (or past the prices given).
+  static std::optional<int32_t> NextPrice(const std::vector<int32_t>& prices, int32_t level);
 
   void Awake() override;
   void Start() override;

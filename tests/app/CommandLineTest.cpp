@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bd {
 namespace {
 
@@ -57,15 +59,38 @@ TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
 }
 
 TEST(CommandLine, BadOptionsGiveAMessageAndExitCodeTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"},
-      {"stray"},   {"--ads", "maybe"},   {"--scene", "arena"}};
+  const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                       {"--seconds", "abc"},
+                                                       {"--seconds", "-1"},
+                                                       {"--seconds", "nan"},
+                                                       {"--seconds", "-nan"},
+                                                       {"--seconds", "NaN"},
+                                                       {"--seconds", "inf"},
+                                                       {"--seconds", "-infinity"},
+                                                       {"--seconds", "1e400"},
+                                                       {"--seconds", "10000001"},
+                                                       {"--seconds", "0x10"},
+                                                       {"--seconds", "5s"},
+                                                       {"--seconds", ""},
+                                                       {"--seed", "x"},
+                                                       {"--seed"},
+                                                       {"--seed", "-1"},
+                                                       {"--seed", "18446744073709551616"},
+                                                       {"--seed", "99999999999999999999"},
+                                                       {"--seed", "1e3"},
+                                                       {"--seed", "nan"},
+                                                       {"--screenshot-at", "1e20:a.png"},
+                                                       {"stray"},
+                                                       {"--ads", "maybe"},
+                                                       {"--scene", "arena"}};
   for (const auto& args : cases) {
-    SCOPED_TRACE(args.front());
+    SCOPED_TRACE(::testing::PrintToString(args));
     CommandLineResult result = Parse(args);
     EXPECT_FALSE(result.options.has_value());
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("--help"), std::string::npos);
+    // One line saying what is wrong, then the pointer to --help.
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
   }
 }
 
@@ -159,6 +184,24 @@ TEST(CommandLine, ScreenshotAtRepeatsInTheGivenOrder) {
   ASSERT_EQ(result.options->screenshots.size(), 2u);
   EXPECT_EQ(result.options->screenshots[0].file, std::filesystem::path("b.png"));
   EXPECT_EQ(result.options->screenshots[1].file, std::filesystem::path("a.png"));
+}
+
+TEST(CommandLine, ReadsTheEconomyModelsOptions) {
+  CommandLineResult result =
+      Parse({"--economy", "48", "--player", "returning", "--out", "econ", "--ads", "none"});
+  ASSERT_TRUE(result.options.has_value()) << result.output;
+  EXPECT_EQ(result.options->economyHours, 48.0);
+  EXPECT_EQ(result.options->economyPlayer, EconomyPlayer::Returning);
+  EXPECT_EQ(result.options->economyOut, std::filesystem::path("econ"));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--player", "active"}, std::vector<std::string>{"--economy", "0"},
+        std::vector<std::string>{"--economy", "2", "--player", "idle"}}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    CommandLineResult refused = Parse(bad);
+    EXPECT_FALSE(refused.options.has_value());
+    EXPECT_EQ(refused.exitCode, 2);
+  }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "engine/audio/Audio.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/uikit/PointerRouter.h"
 #include "engine/uikit/RectTransform.h"
 #include "support/TestEngine.h"
@@ -176,6 +176,7 @@ TEST(GameUI, WithAKitReportsTheStartOnceAndKeepsInterstitialsFifteenSecondsApart
   GameUIRig rig(true);
   rig.test->Step(30);
   EXPECT_EQ(rig.kit->Record().gameStartedReports, 1);
+  EXPECT_EQ(rig.kit->Record().gameStartedLevels, std::vector<int32_t>{0});  // the start's level
   EXPECT_FLOAT_EQ(rig.kit->InterstitialInterval(), 15.0f);
 
   rig.next->Click();  // the first one always shows

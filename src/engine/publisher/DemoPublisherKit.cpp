@@ -165,9 +165,10 @@ bool DemoPublisherKit::IsInSample(std::string_view sampleName) {
   return in;
 }
 
-void DemoPublisherKit::ReportGameStarted() {
+void DemoPublisherKit::ReportGameStarted(int32_t level) {
   ++record.gameStartedReports;
-  Log::Info("KIT: game started reported");
+  record.gameStartedLevels.push_back(level);
+  Log::Info("KIT: game started reported at level {}", level);
 }
 
 bool DemoPublisherKit::BuildOverlay(DemoAdvert kind) {

@@ -31,6 +31,7 @@ struct DemoKitRecord {
   int interstitialsSkipped = 0;  // within the minimum interval, or over another advert
   std::vector<std::string> sampleQueries;
   int gameStartedReports = 0;
+  std::vector<int32_t> gameStartedLevels;  // the level of each report, in order
 };
 
 /// A publisher's kit that plays its adverts as overlays in the game's own window, for demo
@@ -88,7 +89,7 @@ class DemoPublisherKit final : public PublisherKit {
   bool ShowInterstitial() override;
   void SetInterstitialInterval(float seconds) override;
   bool IsInSample(std::string_view sampleName) override;
-  void ReportGameStarted() override;
+  void ReportGameStarted(int32_t level) override;
   void Tick(float realSeconds) override;
 
  private:

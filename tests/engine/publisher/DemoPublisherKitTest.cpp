@@ -232,9 +232,10 @@ TEST(DemoPublisherKit, AnswersSampleQueriesAndRecordsTheStartReport) {
   KitScene game;
   EXPECT_TRUE(game.kit->IsInSample("music"));
   EXPECT_FALSE(game.kit->IsInSample("controle"));
-  game.kit->ReportGameStarted();
+  game.kit->ReportGameStarted(3);
   EXPECT_EQ(game.kit->Record().sampleQueries, (std::vector<std::string>{"music", "controle"}));
   EXPECT_EQ(game.kit->Record().gameStartedReports, 1);
+  EXPECT_EQ(game.kit->Record().gameStartedLevels, std::vector<int32_t>{3});
 }
 
 }  // namespace
