@@ -47,6 +47,13 @@ set(backend_sqlite_owners store)
 set(backend_bullet_headers "btBullet|bullet/|BulletCollision|BulletDynamics|LinearMath")
 set(backend_bullet_owners physics)
 
+# The engine's own backend classes (SdlWindow, GlRenderer, SqlitePreferenceStore, BulletWorld,
+# OffscreenGl, ...) sit behind their subsystem's seam: only that subsystem, the application
+# (which picks the backends) and the subsystems listed here may include them. The window makes
+# the GL context, so it may ask render about it.
+set(backend_classes "Sdl|Gl|Sqlite|Bullet|Offscreen")
+set(backend_users_render window)
+
 set(errors "")
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
@@ -72,6 +79,13 @@ foreach(layer IN LISTS layers)
         set(target ${CMAKE_MATCH_1})
         if(NOT target IN_LIST reach_${subsystem})
           string(APPEND errors "\n  ${file}: '${line}' (engine/${subsystem} may not include engine/${target})")
+        endif()
+      endif()
+      if(line MATCHES "#[ \t]*include[ \t]*[\"<]engine/([A-Za-z_]+)/(${backend_classes})[A-Za-z0-9_]*\\.h"
+         AND NOT layer STREQUAL "app")
+        set(owner ${CMAKE_MATCH_1})
+        if(NOT subsystem STREQUAL owner AND NOT subsystem IN_LIST backend_users_${owner})
+          string(APPEND errors "\n  ${file}: '${line}' (engine/${owner}'s backends are reached through its seam)")
         endif()
       endif()
       if(line MATCHES "\\.\\./")

@@ -38,6 +38,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/store/ProfilePaths.h"
 #include "engine/text/Culture.h"
+#include "engine/window/PacedLoop.h"
 #include "engine/window/SdlWindow.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
@@ -338,7 +339,8 @@ int RunGame(const CommandLine& options) {
   auto start = std::chrono::steady_clock::now();
   FrameTimes times;
   if (window) {
-    RunWindowLoop(engine, *window, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
+    PacedLoop loop([&engine] { return engine.GetTime().TargetFrameRate(); });
+    RunWindowLoop(engine, *window, loop, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
   } else {
     RunHeadlessLoop(engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
                     times);

@@ -9,7 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GlContext.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -278,7 +278,7 @@ bool SdlWindow::PumpEvents(Engine& engine) {
 }
 
 void SdlWindow::ShareDrawableSize(Engine& engine) {
-  if (auto* renderer = engine.FindSystem<GlRenderer>();
+  if (auto* renderer = engine.FindSystem<Renderer>();
       renderer != nullptr && renderer->FramebufferSize() != drawable)
     renderer->SetFramebufferSize(drawable);
   // Walking every object costs a good part of a millisecond with a thousand cars, so the
