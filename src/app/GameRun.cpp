@@ -46,6 +46,7 @@
 #else
 #include "engine/window/PacedLoop.h"
 #endif
+#include "ui/RewardPopup.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 #include "world/TreamillUpgradeButton.h"
@@ -110,6 +111,7 @@ std::string ReportToJson(const RunReport& report) {
   nlohmann::ordered_json json;
   json["frames"] = report.frames;
   json["simulatedSeconds"] = report.simulatedSeconds;
+  json["droppedSeconds"] = report.droppedSeconds;
   json["wallSeconds"] = report.wallSeconds;
   json["coins"] = report.coins;
   json["level"] = report.level;
@@ -138,6 +140,12 @@ std::string ReportToJson(const RunReport& report) {
                        {"beltUpgrades", report.beltUpgradesBought}};
   json["levelUps"] = report.levelUps;
   json["rewards"] = {{"claims", report.rewardClaims}, {"videos", report.rewardVideos}};
+  if (report.interstitials)
+    json["interstitials"] = {
+        {"shown", report.interstitials->size()},
+        {"firstAt", report.interstitials->empty()
+                        ? nlohmann::ordered_json(nullptr)
+                        : nlohmann::ordered_json(std::round(report.interstitials->front() * 10.0) / 10.0)}};
   // Keyed by the level as the bar shows it (stored level + 1).
   json["levelTimes"] = nlohmann::ordered_json::object();
   for (const auto& [level, second] : report.levelTimes)
@@ -182,6 +190,10 @@ void ReadWorld(Engine& engine, RunReport& report) {
       report.carsSpawned += spawner->carsSpawned;
   }
   if (BombThrower* thrower = scene->FindFirst<BombThrower>()) report.blasts = thrower->blasts;
+  for (const RewardPopup* popup : scene->FindAll<RewardPopup>()) {
+    report.rewardClaims += static_cast<int>(popup->rewardsTaken);
+    report.rewardVideos += static_cast<int>(popup->videoRewardsPaid);
+  }
   if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
     report.carsFallen = earnings->carsFallen;
     report.coinsPaidOut = earnings->coinsPaidOut;
@@ -213,8 +225,6 @@ void ReadCounts(const RunTracker& tracker, const AutoplayBot* bot, RunReport& re
   if (bot == nullptr) return;
   const AutoplayShopper& shopper = bot->Shopper();
   report.autoplay = true;
-  report.rewardClaims = shopper.RewardClaims();
-  report.rewardVideos = shopper.RewardVideos();
   report.shopPresses = shopper.Presses();
   report.shopDrags = shopper.Drags();
   report.scrollFallbacks = shopper.ScrollFallbacks();
@@ -269,9 +279,9 @@ bool PrintReport(const RunReport& report, const CommandLine& options) {
 namespace {
 
 // Everything a run holds while its frames play. Lives on the heap: in the browser the frames
-// run after `RunGame` has returned. Members are destroyed bottom-up: the engine before the
-// tracker (its listener in the scene calls it until the scene goes) and the window (whose GL
-// context the renderer needs).
+// run after `RunGame` has returned. Members are destroyed bottom-up: the loop and the engine
+// before the tracker (its listener in the scene calls it until the scene goes) and the window
+// (whose GL context the renderer needs).
 struct GameSession {
   CommandLine options;
   std::filesystem::path profileDir;
@@ -280,9 +290,11 @@ struct GameSession {
   RunTracker tracker;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<MainLoop> loop;  // its frames use the engine and the window
+  DemoPublisherKit* demoKit = nullptr;
   std::optional<InputScript> script;
   std::optional<AutoplayBot> bot;
   std::optional<ScreenshotSchedule> screenshots;
+  int presses = 0;  // every press of the run: a person's, the script's and the bot's
   std::chrono::steady_clock::time_point start;
   FrameTimes times;
 
@@ -291,6 +303,7 @@ struct GameSession {
     if (script) script->Feed(engine->GetTime().Now(), engine->GetInput());
     tracker.Observe(*engine);
     if (bot) bot->Feed(*engine);
+    if (engine->GetInput().PointerDownThisFrame()) ++presses;
   }
 };
 
@@ -348,7 +361,20 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   }
   run->engine = std::make_unique<Engine>(std::move(services));
   Engine& engine = *run->engine;
-  if (auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit())) demoKit->Attach(engine);
+  auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
+  run->demoKit = demoKit;
+  if (demoKit != nullptr) {
+    InterstitialRules rules = demoKit->Rules();
+    if (options.adGraceSeconds) rules.sessionGraceSeconds = static_cast<float>(*options.adGraceSeconds);
+    if (options.adIntervalSeconds) rules.minIntervalSeconds = static_cast<float>(*options.adIntervalSeconds);
+    demoKit->SetInterstitialRules(rules);
+    // The player's first level-up, as the level progression stores it (counted from 0).
+    demoKit->SetLevelledUpProbe([] {
+      const LevelManager* levels = LevelManager::instance.Get();
+      return levels != nullptr && levels->GetLevel() > 0;
+    });
+    demoKit->Attach(engine);
+  }
   if (run->window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
   Log::Info("GAME: profile {}, seed {}, {}", profileDir.string(),
             options.seed ? std::to_string(*options.seed) : "random", run->window ? "windowed" : "headless");
@@ -357,7 +383,8 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   std::signal(SIGTERM, OnQuitSignal);
 
   ApplyGrants(options.grants, engine.Prefs());
-  GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots")};
+  GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots"),
+                        .hints = options.hints};
   RegisterGameScenes(engine, *run->tuning, settings);
   // The team match is a scene of its own; it skips the idle game's boot scene.
   engine.Scenes().Load(options.scene == StartScene::Match ? kMatchSceneName : kBootSceneName);
@@ -383,10 +410,11 @@ int FinishRun(GameSession& run) {
   const size_t unsaved = engine.Prefs().PendingCount();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
   report.simulatedSeconds = engine.GetTime().Now();
+  report.droppedSeconds = engine.GetTime().DroppedSeconds();
   ReadProgress(report);
   ReadCarProgress(engine, *run.tuning, report);
-  if (run.script) report.taps += run.script->TapCount();
-  if (run.bot) report.taps += run.bot->TapCount();
+  report.taps = run.presses;
+  if (run.demoKit != nullptr) report.interstitials = run.demoKit->Record().interstitialTimes;
   report.frameMsP50 = Percentile(run.times.frameMs, 0.50);
   report.frameMsP99 = Percentile(run.times.frameMs, 0.99);
   const bool reportWritten = PrintReport(report, run.options);
