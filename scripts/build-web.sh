@@ -8,12 +8,16 @@
 #
 #   bash scripts/build-web.sh            # deps (cached) + game
 #   bash scripts/build-web.sh --deps     # only the libraries
+#   bash scripts/build-web.sh --bench    # also Google Benchmark and bench_WorldBench for node
+#                                        # into build/web-bench (the world frame beside native)
 #   JOBS=2 bash scripts/build-web.sh     # parallel jobs (default: min(nproc, 6))
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 deps_only=0
+bench=0
 [[ "${1:-}" == "--deps" ]] && deps_only=1
+[[ "${1:-}" == "--bench" ]] && bench=1
 
 bash "$root/scripts/install-deps.sh" --web
 
@@ -164,6 +168,17 @@ Cflags: -I\${includedir}/SDL2
 EOF
 }
 
+benchmark_options=(-DCMAKE_BUILD_TYPE=Release -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF
+  -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+  -DBENCHMARK_INSTALL_DOCS=OFF)
+benchmark_build() {
+  local src=$1 dest=$2 work=$3
+  emcmake cmake -S "$src" -B "$work/build" -G Ninja "${benchmark_options[@]}" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$lib_cflags" -DCMAKE_INSTALL_PREFIX="$dest"
+  cmake --build "$work/build" -j "$jobs"
+  cmake --install "$work/build"
+}
+
 sqlite_version=$(src_version sqlite3)
 bullet_version=$(src_version bullet)
 sdl_version=$(src_version libsdl2)
@@ -204,3 +219,14 @@ emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" >/dev/null
 cmake --build "$build" -j "$jobs"
 log "game built in $((SECONDS - start)) s: $build/site"
+
+if [[ $bench -eq 1 ]]; then
+  benchmark_dir="$cache/$(key benchmark "$(src_version benchmark)" "$lib_cflags" "${benchmark_options[*]}")"
+  build_cached benchmark "$benchmark_dir" benchmark_build benchmark
+  bench_build="$root/build/web-bench"
+  emcmake cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBELTDROP_TESTS=OFF -DBELTDROP_BENCH=ON -DBELTDROP_WEB_HEADERS="$headers" \
+    -DCMAKE_PREFIX_PATH="$prefixes;$benchmark_dir" -DCMAKE_FIND_ROOT_PATH="$prefixes;$benchmark_dir" >/dev/null
+  cmake --build "$bench_build" -j "$jobs" --target bench_WorldBench
+  log "node --no-experimental-fetch $bench_build/bench/bench_WorldBench.js runs the world benchmark"
+fi
