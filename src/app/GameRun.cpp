@@ -18,6 +18,7 @@
 #include "actions/BombThrower.h"
 #include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
+#include "app/BeltWatch.h"
 #include "app/InputScript.h"
 #include "app/RunTracker.h"
 #include "app/ScreenshotSchedule.h"
@@ -140,6 +141,11 @@ std::string ReportToJson(const RunReport& report) {
                         {"drags", report.shopDrags},
                         {"scrollFallbacks", report.scrollFallbacks},
                         {"treadmillMoves", report.treadmillMoves}};
+  json["belt"] = {{"mostCars", report.beltMostCars},
+                  {"mostAboveRails", report.beltMostAboveRails},
+                  {"mostInTopBar", report.beltMostInTopBar},
+                  {"highestCar", std::round(report.beltHighestCar * 100.0) / 100.0},
+                  {"longestOnEnd", report.beltLongestOnEnd}};
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -280,6 +286,7 @@ int RunGame(const CommandLine& options) {
 
   // Declared before the engine: its listener in the scene calls it until the scene goes.
   RunTracker tracker;
+  BeltWatch beltWatch;
   EngineServices services;
   if (profileReady) services.prefs = PreferenceStore::Open(StoreFile(profileDir));
   services.seed = options.seed.value_or(std::random_device{}());
@@ -310,6 +317,7 @@ int RunGame(const CommandLine& options) {
     screenshots.RequestDue(engine);
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     tracker.Observe(engine);
+    beltWatch.Observe(engine);
     if (bot) bot->Feed(engine);
   };
 
@@ -328,6 +336,11 @@ int RunGame(const CommandLine& options) {
   RunReport report;
   report.frames = times.frames;
   ReadWorld(engine, report);
+  report.beltMostCars = beltWatch.MostCars();
+  report.beltMostAboveRails = beltWatch.MostAboveRails();
+  report.beltMostInTopBar = beltWatch.MostInTopBar();
+  report.beltHighestCar = beltWatch.HighestCar();
+  report.beltLongestOnEnd = beltWatch.LongestOnEnd();
   ReadCounts(tracker, bot ? &*bot : nullptr, report);
   engine.Quit();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
