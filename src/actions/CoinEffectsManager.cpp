@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "actions/ParticleControl.h"
+#include "core/LevelManager.h"
+#include "core/StoredValues.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -19,7 +21,7 @@ void CoinEffectsManager::Start() {
   INSTANCE = this;
   mainCamera = Camera::Main(GetScene());
   // Read once: a level-up during the run does not end the effects until the scene starts again.
-  currentLvl = GetEngine().Prefs().GetInt(kLevelKey, 0);
+  currentLvl = StoredValues::ReadLevel(GetEngine().Prefs(), kLevelKey, LevelManager::kMaxLevel);
 }
 
 void CoinEffectsManager::CarFellTriggered(const glm::vec3& targetPos) {

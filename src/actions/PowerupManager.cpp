@@ -6,11 +6,23 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/uikit/Button.h"
+#include "engine/uikit/UiTweens.h"
 
 namespace bd {
 
-void PowerupManager::Start() { StartRoutine(SetUp()); }
+void PowerupManager::Start() {
+  // The button waits for its hidden place from the first drawn frame: drawn at its scene place
+  // during the layout frame, a slow first frame would show the offer before its time. A scale
+  // of 0 leaves its layout (position and width) as the scene set it.
+  if (coinsPowerupRect) {
+    Transform& transform = coinsPowerupRect->GetTransform();
+    layoutFrameScale = transform.localScale;
+    transform.localScale = glm::vec3(0.0f);
+  }
+  StartRoutine(SetUp());
+}
 
 Routine PowerupManager::SetUp() {
   co_await NextFrame{};  // the layout has been applied by then
@@ -39,7 +51,9 @@ void PowerupManager::StorePowerupsPosition() {
 }
 
 void PowerupManager::ManagePowerupsVisibility() {
-  if (coinsPowerupRect) coinsPowerupRect->anchoredPosition = GetCoinsPowerupHiddenPosition();
+  if (!coinsPowerupRect) return;
+  coinsPowerupRect->anchoredPosition = GetCoinsPowerupHiddenPosition();
+  coinsPowerupRect->GetTransform().localScale = layoutFrameScale;
 }
 
 glm::vec2 PowerupManager::GetCoinsPowerupHiddenPosition() const {
@@ -54,7 +68,7 @@ void PowerupManager::SlideTo(glm::vec2 target, bool enableWhenDone) {
   if (rect == nullptr) return;
   TweenManager& tweens = GetEngine().Tweens();
   tweens.CancelTarget(*rect);
-  Tween& slide = tweens.MoveAnchored(*rect, target, kSlideSeconds).SetEase(Ease::OutBack);
+  Tween& slide = UiTweens::MoveAnchored(tweens, *rect, target, kSlideSeconds).SetEase(Ease::OutBack);
   if (enableWhenDone) {
     // A slide cancelled by a hide never completes, so it never makes the button usable.
     Ref<PowerupManager> self(this);

@@ -71,6 +71,9 @@ class PowerupManager : public Component {
  private:
   Routine SetUp();
   void SlideTo(glm::vec2 target, bool enableWhenDone);
+
+  // The button's scale while the set-up's first frame keeps it out of sight.
+  glm::vec3 layoutFrameScale{1.0f};
 };
 
 }  // namespace bd

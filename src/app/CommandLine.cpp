@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -18,6 +20,14 @@ std::optional<T> WholeNumber(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// A finite decimal number of seconds from 0 to `CommandLine::kMaxSeconds` (no NaN, infinity,
+// hexadecimal or trailing text).
+std::optional<double> Seconds(std::string_view text) {
+  std::optional<double> seconds = WholeNumber<double>(text);
+  if (!seconds || !std::isfinite(*seconds) || *seconds > CommandLine::kMaxSeconds) return std::nullopt;
+  return *seconds + 0.0;  // -0 reads as 0
 }
 
 }  // namespace
@@ -41,10 +51,11 @@ std::expected<ScreenshotAt, std::string> ParseScreenshotAt(std::string_view text
   if (colon == std::string_view::npos)
     return std::unexpected(
         fmt::format("--screenshot-at: '{}' is not SECONDS:PATH (for example 2.5:shot.png)", text));
-  std::optional<double> seconds = WholeNumber<double>(text.substr(0, colon));
-  if (!seconds || !std::isfinite(*seconds))
+  std::optional<double> seconds = Seconds(text.substr(0, colon));
+  if (!seconds)
     return std::unexpected(
-        fmt::format("--screenshot-at: '{}' does not start with a number of seconds", text));
+        fmt::format("--screenshot-at: '{}' does not start with a number of seconds from 0 to {}", text,
+                    CommandLine::kMaxSeconds));
   const std::string_view file = text.substr(colon + 1);
   if (file.empty()) return std::unexpected(fmt::format("--screenshot-at: '{}' names no file", text));
   return ScreenshotAt{*seconds, std::filesystem::path(file)};
@@ -57,8 +68,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   std::string profile, culture, report, tuning, input, window;
   std::vector<std::string> grants, screenshots;
   std::string screenshotDir;
-  uint64_t seed = 0;
-  double seconds = 0.0;
+  // Numbers are read as text and checked here: the library's own conversion lets NaN through
+  // a range check and wraps or clamps seeds that do not fit.
+  std::string seed, seconds, adGrace, adInterval;
+  bool noHints = false;
   const std::map<std::string, AdsMode> adsModes{{"demo", AdsMode::Demo},
                                                 {"none", AdsMode::None},
                                                 {"success", AdsMode::Success},
@@ -68,8 +81,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--headless", options.headless, "Run without a window, as happens when there is no display");
   auto* secondsOption =
       app.add_option("--seconds", seconds,
-                     "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)")
-          ->check(CLI::Range(0.0, 1.0e7));
+                     "Simulated seconds to run (headless default 60; a window runs until closed, as with 0)");
   auto* seedOption = app.add_option("--seed", seed, "Seed of the shared random generator (repeatable runs)");
   auto* profileOption = app.add_option(
       "--profile", profile, "Profile folder for the save file and the log (overrides BELTDROP_PROFILE)");
@@ -92,6 +104,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                  "Publisher kit: demo (on-screen videos, the default), none, success or fail (every "
                  "rewarded video answers so)")
       ->transform(CLI::CheckedTransformer(adsModes, CLI::ignore_case));
+  auto* adGraceOption =
+      app.add_option("--ad-grace", adGrace,
+                     "Demo kit: real seconds at the start of a session without interstitials (default 180)");
+  auto* adIntervalOption = app.add_option(
+      "--ad-interval", adInterval, "Demo kit: least real seconds between two interstitials (default 90)");
+  app.add_flag("--no-hints", noHints, "No hints for the first steps (clean pictures and tests)");
   double economyHours = 0.0;
   std::string economyOut;
   EconomyPlayer economyPlayer = EconomyPlayer::Active;
@@ -125,8 +143,28 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return CommandLineResult{std::nullopt, "beltdrop: " + message + "\nRun with --help for the options.\n",
                              2};
   };
-  if (*secondsOption) options.seconds = seconds;
-  if (*seedOption) options.seed = seed;
+  if (*secondsOption) {
+    options.seconds = Seconds(seconds);
+    if (!options.seconds)
+      return refuse(fmt::format("--seconds: '{}' is not a number of seconds from 0 to {}", seconds,
+                                CommandLine::kMaxSeconds));
+  }
+  if (*seedOption) {
+    options.seed = WholeNumber<uint64_t>(seed);
+    if (!options.seed)
+      return refuse(fmt::format("--seed: '{}' is not a whole number from 0 to {}", seed,
+                                std::numeric_limits<uint64_t>::max()));
+  }
+  for (auto [option, text, target, name] :
+       {std::tuple{adGraceOption, &adGrace, &options.adGraceSeconds, "--ad-grace"},
+        std::tuple{adIntervalOption, &adInterval, &options.adIntervalSeconds, "--ad-interval"}}) {
+    if (!*option) continue;
+    *target = Seconds(*text);
+    if (!*target)
+      return refuse(fmt::format("{}: '{}' is not a number of seconds from 0 to {}", name, *text,
+                                CommandLine::kMaxSeconds));
+  }
+  options.hints = !noHints;
   if (*profileOption) options.profile = profile;
   if (*cultureOption) options.culture = culture;
   if (*reportOption) options.report = report;

@@ -36,6 +36,8 @@ struct CommandLine {
   /// Smallest and largest window side accepted by `--window`.
   static constexpr int kMinWindowSide = 16;
   static constexpr int kMaxWindowSide = 16384;
+  /// Largest number of simulated seconds `--seconds` and `--screenshot-at` accept.
+  static constexpr double kMaxSeconds = 1.0e7;
 
   bool headless = false;
   /// Simulated seconds to run. Unset: headless runs `kDefaultHeadlessSeconds`, a window runs
@@ -54,6 +56,9 @@ struct CommandLine {
   std::vector<ScreenshotAt> screenshots;               // in the order given
   AdsMode ads = AdsMode::Demo;                         // the publisher kit of the run
   StartScene scene = StartScene::Main;                 // what the run plays
+  std::optional<double> adGraceSeconds;                // demo kit: no interstitial this early in a session
+  std::optional<double> adIntervalSeconds;             // demo kit: least real time between two interstitials
+  bool hints = true;                                   // the first steps' one-time hints (--no-hints: none)
   /// `--economy HOURS`: run the economy model for that many hours instead of the game.
   std::optional<double> economyHours;
   /// The model's player (`--player`); unset: both.

@@ -1,7 +1,9 @@
 #include "app/Grants.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/store/PreferenceStore.h"
 #include "engine/text/Culture.h"
@@ -16,9 +18,16 @@ bool IsInt32(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// Digits with an optional sign: meant as an integer, whether or not it fits.
+bool LooksWhole(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A finite number that a single-precision float holds without becoming infinite.
 bool IsFloat(std::string_view text) {
   auto value = NumberText::ParseFloat(text, Culture::Invariant());
-  return value && std::isfinite(*value);
+  return value && std::isfinite(*value) && std::fabs(*value) <= std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -40,10 +49,11 @@ std::expected<Grant, std::string> ParseGrant(std::string_view text) {
   }
   if (value.starts_with("float:")) {
     value.remove_prefix(6);
-    if (!IsFloat(value)) return rejected("a number");
+    if (!IsFloat(value)) return rejected("a finite single-precision number");
     return Grant{key, Grant::Type::Float, std::string(value)};
   }
   if (IsInt32(value)) return Grant{key, Grant::Type::Int, std::string(value)};
+  if (LooksWhole(value)) return rejected("a 32-bit integer");
   if (IsFloat(value)) return Grant{key, Grant::Type::Float, std::string(value)};
   return Grant{key, Grant::Type::Text, std::string(value)};
 }

@@ -50,10 +50,14 @@ std::expected<InputScript, std::string> InputScript::Parse(std::string_view text
 }
 
 std::expected<InputScript, std::string> InputScript::Load(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    return std::unexpected(file.string() + ": is a folder, not a script");
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::unexpected(file.string() + ": cannot be read");
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) return std::unexpected(file.string() + ": cannot be read");
   auto script = Parse(text.str());
   if (!script) return std::unexpected(file.string() + ": " + script.error());
   return script;

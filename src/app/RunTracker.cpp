@@ -1,5 +1,6 @@
 #include "app/RunTracker.h"
 
+#include <cmath>
 #include <string>
 
 #include "boot/GameAssets.h"
@@ -47,8 +48,9 @@ void RunTracker::Observe(Engine& engine) {
     if (!lastLevel) {
       levelTimes.emplace_back(level, engine.GetTime().Now());
     } else {
-      for (int32_t reached = *lastLevel + 1; reached <= level; ++reached) {
-        levelTimes.emplace_back(reached, engine.GetTime().Now());
+      // Wide: a level at the top of the 32-bit range must not wrap the count round.
+      for (int64_t reached = int64_t{*lastLevel} + 1; reached <= level; ++reached) {
+        levelTimes.emplace_back(static_cast<int32_t>(reached), engine.GetTime().Now());
         ++levelUps;
       }
     }
@@ -68,7 +70,8 @@ void RunTracker::MoneyUpdated() {
   const BigAmount coins = wallet->GetCoins();
   if (lastCoins) {
     const double change = (coins - *lastCoins).ToDouble();
-    (change < 0.0 ? coinsSpent : coinsAdded) += change < 0.0 ? -change : change;
+    // A change past the range of a double has no count to add to.
+    if (std::isfinite(change)) (change < 0.0 ? coinsSpent : coinsAdded) += change < 0.0 ? -change : change;
   }
   lastCoins = coins;
   if (!minCoins || coins < *minCoins) minCoins = coins;

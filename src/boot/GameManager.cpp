@@ -28,7 +28,7 @@ void GameManager::Awake() {
   for (VehicleTreadmill* car : GetScene().FindAll<VehicleTreadmill>()) cars.emplace_back(car);
   if (GameObject* label = currentLevelTXT.Get())
     if (Text* text = label->GetComponentInChildren<Text>(true))
-      text->SetText("LEVEL: " + std::to_string(LEVEL + 1));
+      text->SetText("LEVEL: " + std::to_string(int64_t{LEVEL} + 1));
   UpdateCamTargets();
   SetShown(instructionsUI, true);
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace bd {
@@ -279,9 +280,35 @@ TreadmillTuning ReadTreadmill(Reader& reader, const json& entry, const std::stri
 
 }  // namespace
 
+namespace {
+
+// "not valid JSON at line L, column C: what the parser expected", from the parser's byte count.
+std::string JsonErrorText(std::string_view text, const json::parse_error& error) {
+  const size_t end = std::min<size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  // The library's text reads "[json.exception...] parse error at ...: <reason>".
+  std::string_view reason = error.what();
+  if (size_t colon = reason.find(": "); colon != std::string_view::npos) reason.remove_prefix(colon + 2);
+  return fmt::format("not valid JSON at line {}, column {}: {}", line, column, reason);
+}
+
+}  // namespace
+
 std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
-  json root = json::parse(jsonText, nullptr, false);
-  if (root.is_discarded()) return std::unexpected(std::string("not valid JSON"));
+  json root;
+  try {
+    root = json::parse(jsonText);
+  } catch (const json::parse_error& error) {
+    return std::unexpected(JsonErrorText(jsonText, error));
+  }
   Reader reader;
   Tuning tuning;
   if (const json* bar = reader.Field(root, "", "levelBar")) {
@@ -324,10 +351,14 @@ std::expected<Tuning, std::string> ParseTuning(std::string_view jsonText) {
 }
 
 std::expected<Tuning, std::string> LoadTuning(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    return std::unexpected(file.string() + ": is a folder, not a file");
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::unexpected(file.string() + ": cannot be read");
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) return std::unexpected(file.string() + ": cannot be read");
   auto tuning = ParseTuning(text.str());
   if (!tuning) return std::unexpected(file.string() + ": " + tuning.error());
   return tuning;

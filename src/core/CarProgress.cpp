@@ -1,6 +1,7 @@
 #include "core/CarProgress.h"
 
 #include "core/CarData.h"
+#include "core/StoredValues.h"
 #include "engine/store/PreferenceStore.h"
 
 namespace bd::CarProgress {
@@ -10,11 +11,11 @@ std::string CarLevelKey(const CarData& carData) { return "CarLevel" + carData.na
 std::string CarSizeLevelKey(const CarData& carData) { return "CarSizeLevel" + carData.name; }
 
 int32_t GetCarLevel(const PreferenceStore& prefs, const CarData& carData) {
-  return prefs.GetInt(CarLevelKey(carData), 0);
+  return StoredValues::ReadLevel(prefs, CarLevelKey(carData), carData.maxLevelsForSpawning);
 }
 
 int32_t GetCarSizeLevel(const PreferenceStore& prefs, const CarData& carData) {
-  return prefs.GetInt(CarSizeLevelKey(carData), 0);
+  return StoredValues::ReadLevel(prefs, CarSizeLevelKey(carData), kMaxSizeLevel);
 }
 
 void SetCarLevel(PreferenceStore& prefs, const CarData& carData, int32_t level) {

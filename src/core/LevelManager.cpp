@@ -4,6 +4,7 @@
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
+#include "core/StoredValues.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -23,13 +24,13 @@ void LevelManager::Awake() {
 
 void LevelManager::Load() {
   PreferenceStore& prefs = GetEngine().Prefs();
-  level = prefs.GetInt(kLevelKey, 0);
-  progressionPercent = prefs.GetFloat(kProgressKey, 0.0f);
-  std::string stored = prefs.GetString(kHighestPriceKey, "0");
-  auto parsed = BigAmount::ParseStoredText(stored);
+  level = StoredValues::ReadLevel(prefs, kLevelKey, kMaxLevel);
+  progressionPercent = StoredValues::ReadFraction(prefs, kProgressKey);
+  std::string stored = StoredValues::ReadNumberText(prefs, kHighestPriceKey, "0");
+  auto parsed = StoredValues::ParseFiniteAmount(stored);
   if (!parsed) {
     // The price stays zero and is replaced by the next car purchase.
-    Log::Error("{} (stored highest vehicle price: \"{}\")", parsed.error(), stored);
+    Log::Error("{} (stored highest vehicle price: \"{}\")", parsed.error(), StoredValues::Shortened(stored));
     return;
   }
   highestVehiclePrice = *parsed;
@@ -78,7 +79,7 @@ void LevelManager::CarSizePurchasedCallback() {
 }
 
 void LevelManager::IncreaseLevel() {
-  ++level;
+  level = std::min(level + 1, kMaxLevel);
   progressionPercent = 0.0f;
   SaveData();
   ShowBar();

@@ -21,6 +21,9 @@ class LevelManager : public Component {
   static constexpr const char* kLevelKey = "GeneralLevel";
   static constexpr const char* kProgressKey = "ProgressionPercent";
   static constexpr const char* kHighestPriceKey = "HighestVehiclePrice";
+  /// The highest level kept, far past what the shop's purchases can fill; a stored level
+  /// beyond it is damage and reads as this.
+  static constexpr int32_t kMaxLevel = 1'000'000;
 
   /// The published level manager; the first one created wins.
   inline static Ref<LevelManager> instance;

@@ -1,5 +1,6 @@
 #include "core/MoneyManager.h"
 
+#include "core/StoredValues.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -16,19 +17,25 @@ void MoneyManager::Awake() {
 }
 
 void MoneyManager::Load() {
-  std::string stored = GetEngine().Prefs().GetString(kCoinsKey, "");
+  PreferenceStore& prefs = GetEngine().Prefs();
+  std::string stored = StoredValues::ReadNumberText(prefs, kCoinsKey, "");
   // Fewer than two characters counts as no balance (a stored "0" or "7" too).
   if (stored.size() < 2) {
     coins = BigAmount(1.0, 2);
     return;
   }
-  auto parsed = BigAmount::ParseStoredText(stored);
+  auto parsed = StoredValues::ParseFiniteAmount(stored);
   if (!parsed) {
-    // The balance stays zero; the text stays in the store until the next change replaces it.
-    Log::Error("{} (stored coins: \"{}\")", parsed.error(), stored);
+    // The balance stays zero and the next change replaces the stored text, so the text is
+    // kept aside first: nothing the player had is silently lost.
+    prefs.SetString(kUnreadableCoinsKey, stored);
+    Log::Error("{} (stored coins: \"{}\"; kept under {})", parsed.error(), StoredValues::Shortened(stored),
+               kUnreadableCoinsKey);
     return;
   }
   coins = *parsed;
+  if (coins.IsNegative())
+    Log::Warning("SAVE: stored coins are negative ({}); the balance is kept as stored", coins.ToStoredText());
 }
 
 void MoneyManager::Start() { RaiseUpdated(); }

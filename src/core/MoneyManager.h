@@ -14,6 +14,8 @@ namespace bd {
 class MoneyManager : public Component {
  public:
   static constexpr const char* kCoinsKey = "Coins";
+  /// Where an unreadable stored balance is kept before the next change replaces it.
+  static constexpr const char* kUnreadableCoinsKey = "beltdrop.unreadableCoins";
   /// The balance of a profile that has none stored.
   static constexpr int32_t kStartCoins = 100;
 

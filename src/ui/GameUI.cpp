@@ -11,8 +11,8 @@ namespace bd {
 
 void GameUI::Start() {
   if (PublisherKit* kit = GetEngine().Kit()) {
-    // The kit's report carries no level; every run starts from the first one it knows of.
-    kit->ReportGameStarted();
+    // Every run is reported as starting at level 0, whatever the stored level.
+    kit->ReportGameStarted(0);
     kit->SetInterstitialInterval(kInterstitialIntervalSeconds);
   }
   Ref<GameUI> self(this);

@@ -12,6 +12,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TweenManager.h"
+#include "engine/uikit/UiTweens.h"
 
 namespace bd {
 
@@ -48,6 +49,9 @@ void RewardPopup::Awake() {
 void RewardPopup::Show() { ShowBaseContainer(); }
 
 void RewardPopup::Hide() {
+  // A chain left running would grow the hidden widgets back, and at the next showing the
+  // buttons would be there, pressable, before the last step.
+  StopChain();
   SetTouchable(false);
   if (Image* backdrop = baseContainer.Get()) {
     backdrop->raycastTarget = false;
@@ -86,9 +90,7 @@ void RewardPopup::ShowBaseContainer() {
   backdrop->raycastTarget = true;
   // Only the backdrop's own alpha moves; it stays black and its children keep theirs.
   backdrop->color = glm::vec4(0.0f, 0.0f, 0.0f, backdrop->color.a);
-  GetEngine()
-      .Tweens()
-      .Fade(*backdrop, kBackdropAlpha, baseContainerAppearTime)
+  UiTweens::Fade(GetEngine().Tweens(), *backdrop, kBackdropAlpha, baseContainerAppearTime)
       .SetEase(Ease::Linear)
       .OnComplete([self = Ref<RewardPopup>(this)] {
         if (RewardPopup* popup = self.Get()) popup->ShowPopupPanel();
@@ -118,6 +120,7 @@ void RewardPopup::ShowButtons() {
 
 void RewardPopup::GetReward() {
   Hide();
+  ++rewardsTaken;
   if (LevelManager* levels = Levels()) Pay(levels->GetLevelReward());
 }
 
@@ -128,6 +131,7 @@ void RewardPopup::GetVideoReward() {
     RewardPopup* popup = self.Get();
     if (!success || popup == nullptr) return;  // a failed video leaves both choices open
     popup->Hide();
+    ++popup->videoRewardsPaid;
     if (LevelManager* levels = Levels()) Pay(levels->GetLevelVideoReward());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlaySoundByIndex(kRewardSound);
   });
@@ -144,6 +148,15 @@ void RewardPopup::GrowThen(Component* target, void (RewardPopup::*next)()) {
     grow.OnComplete([self = Ref<RewardPopup>(this), next] {
       if (RewardPopup* popup = self.Get()) (popup->*next)();
     });
+}
+
+void RewardPopup::StopChain() {
+  TweenManager& tweens = GetEngine().Tweens();
+  if (Image* backdrop = baseContainer.Get()) tweens.CancelTarget(*backdrop);
+  const Component* widgets[] = {popupPanel.Get(), carContainer.Get(), TitleText(), congratulationsText.Get(),
+                                buttonsContainer.Get()};
+  for (const Component* widget : widgets)
+    if (widget != nullptr) tweens.CancelTarget(widget->GetGameObject());
 }
 
 void RewardPopup::SetTouchable(bool touchable) {

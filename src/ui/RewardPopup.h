@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/uikit/Button.h"
@@ -50,10 +52,14 @@ class RewardPopup : public Component {
   float baseContainerAppearTime = 0.25f;
   /// Seconds of each of the five scale steps.
   float popupPanelAppearTime = 0.2f;
+  // Run statistics for reports, whoever pressed: plain rewards taken and video rewards paid.
+  int64_t rewardsTaken = 0;
+  int64_t videoRewardsPaid = 0;
 
   /// Starts the show chain; a second start while one runs is not prevented.
   void Show();
-  /// Hides the popup at once: the backdrop clear and letting touches through, every scale 0.
+  /// Hides the popup at once: the build-up stops, the backdrop is clear and lets touches
+  /// through, every scale is 0.
   void Hide();
   /// The fully shown look at once, without tweens and without filling any text (preview).
   void EditorShow();
@@ -88,6 +94,8 @@ class RewardPopup : public Component {
  private:
   // Grows `target` to scale 1 with an overshoot, then runs `next` (may be null).
   void GrowThen(Component* target, void (RewardPopup::*next)());
+  // Cancels the build-up's tweens, so that none of them grows a widget of the hidden popup.
+  void StopChain();
   static void SetScale(Component* target, float scale);
   void SetTouchable(bool touchable);
 };

@@ -77,9 +77,18 @@ int32_t SaveManager::IndexOf(const CarData* carData) const {
 }
 
 void SaveManager::SaveCurrentState() {
+  // The vectors stay in the current culture's text, as older saves are; the culture's name
+  // beside them lets a later start under another culture read them right.
+  const Culture& culture = Culture::Current();
+  GetEngine().Prefs().SetString(kCultureKey, culture.Name().empty() ? "invariant" : culture.Name());
   for (const Ref<GameObject>& entry : carsParents)
     if (GameObject* parent = entry.Get()) SaveParent(*parent);
-  Log::Warning("Current state saved");
+  // Said only once the cars are in the file; the store logs why when they cannot be.
+  if (GetEngine().Prefs().Commit()) {
+    Log::Warning("Current state saved");
+  } else {
+    Log::Error("Current state could not be saved");
+  }
 }
 
 void SaveManager::SaveParent(GameObject& parent) {
@@ -101,12 +110,24 @@ void SaveManager::SaveParent(GameObject& parent) {
   }
 }
 
-void SaveManager::LoadLastState() {
-  for (const Ref<GameObject>& entry : carsParents)
-    if (GameObject* parent = entry.Get()) LoadParent(*parent);
+Culture SaveManager::SavedCulture() const {
+  const PreferenceStore& prefs = GetEngine().Prefs();
+  if (!prefs.HasKey(kCultureKey)) return Culture::Current();
+  const std::string name = prefs.GetString(kCultureKey, "");
+  auto culture = Culture::FromName(name);
+  if (culture) return *culture;
+  Log::Error("Saved cars' culture \"{}\" is unknown ({}); reading them in the current culture.", name,
+             culture.error());
+  return Culture::Current();
 }
 
-void SaveManager::LoadParent(GameObject& parent) {
+void SaveManager::LoadLastState() {
+  const Culture culture = SavedCulture();
+  for (const Ref<GameObject>& entry : carsParents)
+    if (GameObject* parent = entry.Get()) LoadParent(*parent, culture);
+}
+
+void SaveManager::LoadParent(GameObject& parent, const Culture& culture) {
   const PreferenceStore& prefs = GetEngine().Prefs();
   int32_t count = prefs.GetInt(CarsAmountKey(parent.name), 0);
   if (count <= 0) return;
@@ -120,7 +141,6 @@ void SaveManager::LoadParent(GameObject& parent) {
     Log::Error("Saved cars of '{}' not restored: the object has no CarSpawner.", parent.name);
     return;
   }
-  const Culture& culture = Culture::Current();
   // A bad entry costs only its own car: the others of this and every later parent still come back.
   auto skip = [](const std::string& key, std::string_view reason) {
     Log::Error("Saved car skipped: {}: {}", key, reason);

@@ -25,6 +25,9 @@ class SaveManager : public Component {
  public:
   /// Most cars restored per cars parent; far beyond what a belt holds.
   static constexpr int32_t kMaxSavedCars = 20000;
+  /// The name of the culture the saved car vectors were written in ("invariant" for the
+  /// invariant culture); absent in saves from before it was kept, which read in the current one.
+  static constexpr const char* kCultureKey = "beltdrop.carStateCulture";
 
   /// The cars parents to save and restore, in order; each carries a `CarSpawner`. Their
   /// object names form the keys, so they must stay the same once saves exist.
@@ -57,7 +60,9 @@ class SaveManager : public Component {
   // Writes one parent's count and the entries of each of its cars.
   void SaveParent(GameObject& parent);
   // Restores one parent's saved cars, skipping unusable entries.
-  void LoadParent(GameObject& parent);
+  void LoadParent(GameObject& parent, const Culture& culture);
+  // The culture the saved vectors were written in; the current one for older saves.
+  Culture SavedCulture() const;
   // Index of `carData` in `carsData`, or -1.
   int32_t IndexOf(const CarData* carData) const;
 };

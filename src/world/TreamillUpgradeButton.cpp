@@ -5,6 +5,7 @@
 #include "actions/SoundManager.h"
 #include "core/AmountNotation.h"
 #include "core/MoneyManager.h"
+#include "core/StoredValues.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -20,13 +21,9 @@ std::string TreamillUpgradeButton::LevelKey() const {
 }
 
 void TreamillUpgradeButton::Awake() {
-  level = GetEngine().Prefs().GetInt(LevelKey(), 0);
-  if (level < 0) {
-    // Levels only rise from 0, so this is a damaged value: play it as level 0 and leave the
-    // stored value alone until the next upgrade replaces it.
-    Log::Warning("TREADMILL: stored level {} under \"{}\" is below 0; using level 0", level, LevelKey());
-    level = 0;
-  }
+  // A damaged level (below 0, past the last, not a whole number) is logged and played as the
+  // nearest level the belt can have; the stored value stays until the next upgrade replaces it.
+  level = StoredValues::ReadLevel(GetEngine().Prefs(), LevelKey(), kMaxLevel);
 }
 
 void TreamillUpgradeButton::Start() {

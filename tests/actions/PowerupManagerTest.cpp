@@ -106,9 +106,12 @@ TEST(PowerupManager, HidesTheButtonOneFrameAfterStartAndOffersItFifteenSecondsLa
   PowerupScene game;
   game.engine.Step();  // Start: the set-up waits a frame for the layout
   EXPECT_EQ(game.rect->anchoredPosition, kShown);
+  // Out of sight and out of reach already in that frame, whatever it lasts.
+  EXPECT_EQ(game.rect->GetDrawnRect().Size(), glm::vec2(0.0f));
   game.engine.Step();
   EXPECT_EQ(game.manager->coinsPowerupInitialPosition, kShown);
   EXPECT_EQ(game.rect->anchoredPosition, game.Hidden());  // at once, no slide
+  EXPECT_EQ(game.rect->GetTransform().localScale, glm::vec3(1.0f));
 
   game.engine.StepSeconds(PowerupManager::kFirstOfferDelay - 0.1f);
   EXPECT_EQ(game.rect->anchoredPosition, game.Hidden());

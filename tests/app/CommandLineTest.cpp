@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bd {
 namespace {
 
@@ -45,6 +47,19 @@ TEST(CommandLine, ChoosesThePublisherKitAndTheScene) {
   }
 }
 
+TEST(CommandLine, ReadsTheDemoKitsAdvertTimesAndTheHintSwitch) {
+  CommandLineResult result = Parse({"--ad-grace", "30", "--ad-interval", "45.5", "--no-hints"});
+  ASSERT_TRUE(result.options.has_value()) << result.output;
+  EXPECT_EQ(result.options->adGraceSeconds, 30.0);
+  EXPECT_EQ(result.options->adIntervalSeconds, 45.5);
+  EXPECT_FALSE(result.options->hints);
+  CommandLineResult plain = Parse({});
+  ASSERT_TRUE(plain.options.has_value());
+  EXPECT_FALSE(plain.options->adGraceSeconds.has_value());  // the kit's own defaults
+  EXPECT_TRUE(plain.options->hints);
+  for (const char* bad : {"-1", "nan", "soon"}) EXPECT_EQ(Parse({"--ad-grace", bad}).exitCode, 2) << bad;
+}
+
 TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
   CommandLineResult result = Parse({});
   ASSERT_TRUE(result.options.has_value());
@@ -57,15 +72,38 @@ TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
 }
 
 TEST(CommandLine, BadOptionsGiveAMessageAndExitCodeTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--seed", "x"}, {"--seed"},
-      {"stray"},   {"--ads", "maybe"},   {"--scene", "arena"}};
+  const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                       {"--seconds", "abc"},
+                                                       {"--seconds", "-1"},
+                                                       {"--seconds", "nan"},
+                                                       {"--seconds", "-nan"},
+                                                       {"--seconds", "NaN"},
+                                                       {"--seconds", "inf"},
+                                                       {"--seconds", "-infinity"},
+                                                       {"--seconds", "1e400"},
+                                                       {"--seconds", "10000001"},
+                                                       {"--seconds", "0x10"},
+                                                       {"--seconds", "5s"},
+                                                       {"--seconds", ""},
+                                                       {"--seed", "x"},
+                                                       {"--seed"},
+                                                       {"--seed", "-1"},
+                                                       {"--seed", "18446744073709551616"},
+                                                       {"--seed", "99999999999999999999"},
+                                                       {"--seed", "1e3"},
+                                                       {"--seed", "nan"},
+                                                       {"--screenshot-at", "1e20:a.png"},
+                                                       {"stray"},
+                                                       {"--ads", "maybe"},
+                                                       {"--scene", "arena"}};
   for (const auto& args : cases) {
-    SCOPED_TRACE(args.front());
+    SCOPED_TRACE(::testing::PrintToString(args));
     CommandLineResult result = Parse(args);
     EXPECT_FALSE(result.options.has_value());
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("--help"), std::string::npos);
+    // One line saying what is wrong, then the pointer to --help.
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
   }
 }
 

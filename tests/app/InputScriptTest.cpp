@@ -47,6 +47,8 @@ TEST(InputScript, BadLinesNameTheLineAndTheReason) {
     EXPECT_EQ(script.error(), c.expected);
   }
   EXPECT_EQ(InputScript::Load("/nonexistent/taps.txt").error(), "/nonexistent/taps.txt: cannot be read");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  EXPECT_EQ(InputScript::Load(folder).error(), folder.string() + ": is a folder, not a script");
 }
 
 TEST(Grants, ValuesTakeTheTypeTheyLookLikeUnlessForced) {
@@ -72,7 +74,11 @@ TEST(Grants, ValuesTakeTheTypeTheyLookLikeUnlessForced) {
     EXPECT_EQ(grant->key, c.key);
     EXPECT_EQ(grant->value, c.value);
   }
-  for (const char* bad : {"NoEquals", "=5", "Level=int:5.5", "Level=int:99999999999", "Level=float:abc"})
+  // A whole number that does not fit 32 bits is refused, not stored as a float.
+  for (const char* bad :
+       {"NoEquals", "=5", "Level=int:5.5", "Level=int:99999999999", "Level=float:abc",
+        "GeneralLevel=2147483648", "GeneralLevel=-2147483649", "GeneralLevel=99999999999999999999",
+        "Level=float:nan", "Level=float:inf", "Volume=float:-1e39"})
     EXPECT_FALSE(ParseGrant(bad).has_value()) << bad;
 }
 

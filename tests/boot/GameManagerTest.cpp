@@ -37,8 +37,10 @@ TEST(GameManager, AtCreationPublishesItselfReadsTheLevelAndShowsTheInstructions)
     std::optional<int> stored;
     const char* text;
   };
-  const Case cases[] = {
-      {"no stored level", std::nullopt, "LEVEL: 1"}, {"level 0", 0, "LEVEL: 1"}, {"level 4", 4, "LEVEL: 5"}};
+  const Case cases[] = {{"no stored level", std::nullopt, "LEVEL: 1"},
+                        {"level 0", 0, "LEVEL: 1"},
+                        {"level 4", 4, "LEVEL: 5"},
+                        {"the largest level", 2147483647, "LEVEL: 2147483648"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MatchTestScene match(MatchSetup{{true, false, false}, c.stored});

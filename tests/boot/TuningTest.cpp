@@ -119,10 +119,25 @@ TEST(Tuning, MissingFieldsDuplicateNamesBrokenJsonAndMissingFilesFailClearly) {
   doc["cars"].push_back(doc["cars"][0]);
   EXPECT_EQ(ParseTuning(doc.dump()).error(), "cars[4].name: \"Buggy\" is used by another model");
 
-  EXPECT_EQ(ParseTuning("{ not json").error(), "not valid JSON");
+  // Broken JSON names the place, counted from 1.
+  const std::pair<const char*, const char*> broken[] = {
+      {"{ not json", "not valid JSON at line 1, column 4: "},
+      {"{\n  \"levelBar\": {,\n}", "not valid JSON at line 2, column 16: "},
+      {"{\"a\": 1}\n\n  x", "not valid JSON at line 3, column 3: "},
+      {"", "not valid JSON at line 1, column 1: "},
+  };
+  for (const auto& [text, expected] : broken) {
+    SCOPED_TRACE(text);
+    auto parsed = ParseTuning(text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_TRUE(parsed.error().starts_with(expected)) << parsed.error();
+    EXPECT_EQ(parsed.error().find('\n'), std::string::npos) << parsed.error();
+  }
   auto missing = LoadTuning("/nonexistent/tuning.json");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "/nonexistent/tuning.json: cannot be read");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  EXPECT_EQ(LoadTuning(folder).error(), folder.string() + ": is a folder, not a file");
 }
 
 }  // namespace

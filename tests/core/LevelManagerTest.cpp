@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #include "core/CarData.h"
 #include "core/CarProgress.h"
 #include "engine/base/Log.h"
@@ -137,6 +141,66 @@ TEST_F(LevelManagerTest, UnreadableHighestPriceIsLoggedKeepsLevelAndStillShowsTh
   ASSERT_FALSE(launch.bar->shown.empty());  // mended: the bar shows the loaded level
   EXPECT_EQ(launch.bar->shown.back().level, 6);
   EXPECT_FLOAT_EQ(launch.bar->shown.back().fill, 0.5f);
+}
+
+TEST_F(LevelManagerTest, DamagedStoredProgressIsLoggedAndReadWithinWhatTheGameCanReach) {
+  const struct {
+    const char* name;
+    std::function<void(PreferenceStore&)> store;
+    int32_t level;
+    float fill;
+    BigAmount highest;
+    const char* logged;
+  } cases[] = {
+      {"negative level", [](PreferenceStore& p) { p.SetInt("GeneralLevel", -4); }, 0, 0.0f, BigAmount(),
+       "GeneralLevel is -4, below 0"},
+      {"level past the top", [](PreferenceStore& p) { p.SetInt("GeneralLevel", 2147483647); },
+       LevelManager::kMaxLevel, 0.0f, BigAmount(), "beyond the highest level"},
+      {"level stored as a float", [](PreferenceStore& p) { p.SetFloat("GeneralLevel", 3.0f); }, 0, 0.0f,
+       BigAmount(), "GeneralLevel is a float"},
+      {"bar not a number",
+       [](PreferenceStore& p) { p.SetFloat("ProgressionPercent", std::numeric_limits<float>::quiet_NaN()); },
+       0, 0.0f, BigAmount(), "ProgressionPercent is not a number"},
+      {"bar past full", [](PreferenceStore& p) { p.SetFloat("ProgressionPercent", 7.0f); }, 0, 1.0f,
+       BigAmount(), "ProgressionPercent is 7"},
+      {"highest price not a number", [](PreferenceStore& p) { p.SetString("HighestVehiclePrice", "NaN"); }, 0,
+       0.0f, BigAmount(), "not a finite amount"},
+      {"highest price stored as an integer",
+       [](PreferenceStore& p) { p.SetInt("HighestVehiclePrice", 3200); }, 0, 0.0f, BigAmount(3200), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = PreferenceStore::CreateInMemory();
+    c.store(*store);
+    LogCapture log;
+    Launch launch(*store);
+    EXPECT_EQ(launch.levels->GetLevel(), c.level);
+    EXPECT_EQ(launch.levels->progressionPercent, c.fill);
+    EXPECT_EQ(launch.levels->highestVehiclePrice, c.highest);
+    if (c.logged != nullptr) {
+      EXPECT_EQ(log.Count(LogLevel::Error, c.logged), 1);
+    } else {
+      EXPECT_TRUE(log.Entries().empty());
+    }
+    launch.levels->IncreaseLevel();  // never past the top
+    EXPECT_EQ(launch.levels->GetLevel(), std::min(c.level + 1, LevelManager::kMaxLevel));
+  }
+}
+
+TEST_F(LevelManagerTest, DamagedStoredCarLevelsReadWithinTheModelsRange) {
+  auto car = Car("Buggy", 100, 2.0f);
+  const std::pair<int32_t, int32_t> levels[] = {{-1, 0}, {2147483647, 50}, {7, 7}};
+  for (const auto& [stored, read] : levels) {
+    SCOPED_TRACE(stored);
+    auto store = PreferenceStore::CreateInMemory();
+    store->SetInt("CarLevelBuggy", stored);
+    store->SetInt("CarSizeLevelBuggy", stored);
+    LogCapture log;
+    EXPECT_EQ(CarProgress::GetCarLevel(*store, *car), read);
+    EXPECT_EQ(CarProgress::GetCarSizeLevel(*store, *car), std::min(read, CarProgress::kMaxSizeLevel));
+    CarProgress::GetCarLevel(*store, *car);  // a second read does not log again
+    EXPECT_EQ(log.Count(LogLevel::Error, "SAVE: stored CarLevelBuggy"), stored == read ? 0 : 1);
+  }
 }
 
 TEST_F(LevelManagerTest, DeveloperShortcutJumpsToLevelHundredAndOne) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "core/GameEventListener.h"
 #include "engine/base/Log.h"
 #include "support/BorrowedStore.h"
@@ -92,17 +95,61 @@ TEST_F(MoneyManagerTest, LargeBalancesRoundTripThroughTheStore) {
   EXPECT_EQ(launch.wallet->GetCoins(), BigAmount(1.0, 15));
 }
 
-TEST_F(MoneyManagerTest, UnreadableStoredBalanceIsLoggedLeavesZeroAndIsReplacedByNextChange) {
-  profile->SetString("Coins", "abc");
-  LogCapture log;
-  Launch launch(*profile);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "abc"));
-  EXPECT_TRUE(launch.wallet->GetCoins().IsZero());
-  EXPECT_EQ(profile->GetString("Coins"), "abc");  // kept until a change
-  launch.test.Step();
-  EXPECT_EQ(launch.raised, 1);  // still fully set up
-  launch.wallet->IncreaseCoins(40);
-  EXPECT_EQ(profile->GetString("Coins"), "40");
+TEST_F(MoneyManagerTest, UnreadableStoredBalancesAreLoggedKeptAsideLeaveZeroAndAreReplacedByNextChange) {
+  // Not-a-number and infinite balances could never buy anything again: they are damage too.
+  const std::string hugeNumber = "9" + std::string(400, '0');
+  const std::pair<const char*, std::string> cases[] = {
+      {"letters", "abc"},
+      {"not a number", "NaN"},
+      {"infinity", "Infinity"},
+      {"minus infinity", "-Infinity"},
+      {"a number past any double", hugeNumber},
+      {"a bad exponent", "5e"},
+  };
+  for (const auto& [name, stored] : cases) {
+    SCOPED_TRACE(name);
+    auto store = PreferenceStore::CreateInMemory();
+    store->SetString("Coins", stored);
+    LogCapture log;
+    Launch launch(*store);
+    EXPECT_EQ(log.Count(LogLevel::Error, "stored coins: \"" + stored.substr(0, 40)), 1);
+    EXPECT_TRUE(launch.wallet->GetCoins().IsZero());
+    EXPECT_EQ(store->GetString("Coins"), stored);                            // kept until a change
+    EXPECT_EQ(store->GetString(MoneyManager::kUnreadableCoinsKey), stored);  // and kept aside after it
+    launch.test.Step();
+    EXPECT_EQ(launch.raised, 1);  // still fully set up
+    launch.wallet->IncreaseCoins(40);
+    EXPECT_EQ(store->GetString("Coins"), "40");
+    EXPECT_EQ(store->GetString(MoneyManager::kUnreadableCoinsKey), stored);
+  }
+}
+
+TEST_F(MoneyManagerTest, AWholeNumberStoredAsAnIntegerReadsAsItsTextAndANegativeBalanceStaysWithAWarning) {
+  const struct {
+    const char* name;
+    std::function<void(PreferenceStore&)> store;
+    BigAmount coins;
+    const char* logged;  // a warning or error expected, or null
+  } cases[] = {
+      {"an integer", [](PreferenceStore& p) { p.SetInt("Coins", 5000); }, BigAmount(5000), nullptr},
+      {"a float", [](PreferenceStore& p) { p.SetFloat("Coins", 5000.0f); }, BigAmount(100), "is a float"},
+      {"negative text", [](PreferenceStore& p) { p.SetString("Coins", "-250"); }, BigAmount(-250),
+       "stored coins are negative (-250)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = PreferenceStore::CreateInMemory();
+    c.store(*store);
+    LogCapture log;
+    Launch launch(*store);
+    EXPECT_EQ(launch.wallet->GetCoins(), c.coins);
+    if (c.logged != nullptr) {
+      EXPECT_EQ(log.Entries().size(), 1u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged) || log.Contains(LogLevel::Warning, c.logged));
+    } else {
+      EXPECT_TRUE(log.Entries().empty());
+    }
+  }
 }
 
 TEST_F(MoneyManagerTest, NegativeChangesAreAddedAsTheyAre) {

@@ -123,7 +123,7 @@ TEST_F(CarScrollViewTest, LevelsAtTheirMaximumShowMaxAndCannotBeBought) {
   const Case cases[] = {
       {"below both maxima", 19, 2, "611", true, "2.70k", true},
       {"at both maxima", 20, 3, "Max", false, "Max", false},
-      {"above both maxima", 21, 4, "740", false, "0", false},
+      {"damaged levels above both maxima read as the maxima", 21, 4, "Max", false, "Max", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,8 +14,8 @@
 #include "core/AmountNotation.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "engine/audio/Audio.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/uikit/CanvasGroup.h"
 #include "engine/uikit/PointerRouter.h"
@@ -257,6 +257,35 @@ TEST(RewardPopup, TakingTheRewardHidesAtOnceAndPaysTheRewardOfTheClickWithoutSou
   EXPECT_EQ(p.wallet->GetCoins(), before + BigAmount(1500));
   EXPECT_EQ(p.Sounds(), sounds);
   EXPECT_EQ(p.UiTargetAt(*p.take), nullptr);
+}
+
+TEST(RewardPopup, AClaimWhileTheButtonsGrowStopsTheChainSoTheNextShowingBuildsUpAgain) {
+  Popups p(Kind::LevelUp);
+  p.popup->Show();
+  p.test->StepSeconds(kFade + 4.0f * kStep + 0.06f);  // the button row is growing
+  ASSERT_GT(p.Scale(p.popup->buttonsContainer.Get()), 0.0f);
+  ASSERT_LT(p.Scale(p.popup->buttonsContainer.Get()), 1.0f);
+  ASSERT_EQ(p.UiTargetAt(*p.take), &p.take->GetGameObject());
+  EXPECT_TRUE(p.take->Click());
+  p.test->StepSeconds(kBuildUp);
+  EXPECT_TRUE(p.LooksHidden());  // nothing grows under the hidden panel
+  // Where a player taps the button of a fully built popup.
+  p.popup->EditorShow();
+  const glm::vec2 tapAt = p.take->GetGameObject().GetComponent<RectTransform>()->GetDrawnRect().Center();
+  p.popup->Hide();
+
+  // The next level-up: the buttons cannot be pressed before the last step has begun, and then
+  // show the amount of this showing.
+  p.levels->highestVehiclePrice = BigAmount(400);
+  p.popup->Show();
+  for (float at = 0.0f; at < kFade + 4.0f * kStep - 0.05f; at += 1.0f / 60.0f) {
+    p.test->Step();
+    ASSERT_EQ(p.Scale(p.popup->buttonsContainer.Get()), 0.0f) << at;
+    ASSERT_NE(PointerRouter::FindUiTarget(p.test->scene(), tapAt), &p.take->GetGameObject()) << at;
+  }
+  p.BuildUp();
+  EXPECT_TRUE(p.LooksShown());
+  EXPECT_EQ(p.popup->takeMoneyText->GetText(), "$" + FormatBigAmount(BigAmount(2000)));
 }
 
 TEST(RewardPopup, VideoPaysFifteenTimesOnlyWhenWatchedAndNothingWithoutTheKit) {

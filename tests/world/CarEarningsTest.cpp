@@ -69,6 +69,7 @@ class CarEarningsTest : public ::testing::Test {
   explicit CarEarningsTest(bool gravity = false) {
     model.name = "Red";
     model.baseEarnings = 10;  // 10 × (level + 1) per tick
+    model.maxLevelsForSpawning = 10;
     model.sizeSettings = {{0, 1.0f}};
     model.carTemplate = "RedCar";
     RegisterCar(t.engine(), model, gravity);

@@ -200,6 +200,30 @@ TEST_F(SaveManagerTest, VectorsWrittenWithADecimalCommaReadBackUnderThatCulture)
   ExpectNear(again.Cars(1)[0]->GetTransform().Position(), {1.5f, 0.0f, 2.0f});
 }
 
+TEST_F(SaveManagerTest, ASaveMadeUnderOneCultureComesBackUnderAnother) {
+  const std::pair<const char*, const char*> moves[] = {
+      {"en-US", "de-DE"}, {"de-DE", "en-US"}, {"invariant", "tr-TR"}, {"tr-TR", "invariant"}};
+  for (const auto& [savedIn, readIn] : moves) {
+    SCOPED_TRACE(std::string(savedIn) + " to " + readIn);
+    CultureGuard guard;
+    auto store = PreferenceStore::CreateInMemory();
+    Culture::SetCurrent(Culture::FromName(savedIn).value());
+    {
+      Launch launch(*store, catalogue);
+      launch.spawners[0]->SpawnCar(catalogue.blue, {1.5f, 0.25f, -12.34567f}, {0.0f, 90.0f, 0.0f});
+      launch.test->SetPaused(true);
+    }
+    Culture::SetCurrent(Culture::FromName(readIn).value());
+    for (int start = 0; start < 2; ++start) {  // and the save written back by that start reads right too
+      Launch again(*store, catalogue);
+      ASSERT_EQ(again.Cars(0).size(), 1u);
+      ExpectNear(again.Cars(0)[0]->GetTransform().Position(), {1.5f, 0.25f, -12.34567f});
+      ExpectNear(again.Cars(0)[0]->GetTransform().Forward(), {1.0f, 0.0f, 0.0f});
+      again.test->SetPaused(true);
+    }
+  }
+}
+
 TEST_F(SaveManagerTest, VectorTextRoundTripsTheDefaultFloatText) {
   struct Case {
     glm::vec3 value;

@@ -1,5 +1,7 @@
 #include "world/TreamillUpgradeButton.h"
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +12,9 @@
 #include "core/GameEvent.h"
 #include "core/GameEventListener.h"
 #include "core/MoneyManager.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Button.h"
@@ -130,7 +132,7 @@ TEST_F(TreamillUpgradeButtonTest, StartShowsTheStoredLevelAndGivesTheBeltItsSpee
       {"level 4", 4, 5, "lvl max", "", false, 5.0f},
       {"level 4 without a fifth speed", 4, 4, "lvl max", "", false, kSceneSpeed},
       {"level 2 without its speed", 2, 2, "lvl 3", "25.00k", true, kSceneSpeed},
-      {"stored level above the maximum", 9, 5, "lvl max", "", false, kSceneSpeed},
+      {"stored level above the maximum plays as the last", 9, 5, "lvl max", "", false, 5.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,15 +281,34 @@ TEST_F(TreamillUpgradeButtonTest, EachBeltNameKeepsItsOwnLevel) {
   }
 }
 
-TEST_F(TreamillUpgradeButtonTest, NegativeStoredLevelPlaysAsFirstLevelAndStaysStored) {
-  profile->SetInt("TreadmillLevelBelt", -3);
-  LogCapture log;
-  Launch launch(*profile, {});
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "TREADMILL: stored level -3"));
-  EXPECT_EQ(launch[0].levelText->GetText(), "lvl 1");
-  EXPECT_EQ(launch[0].costText->GetText(), "150");
-  EXPECT_FLOAT_EQ(launch[0].belt->conveyorDriveSpeed, 1.0f);
-  EXPECT_EQ(profile->GetInt("TreadmillLevelBelt", 0), -3);
+TEST_F(TreamillUpgradeButtonTest, DamagedStoredLevelsAreLoggedPlayedWithinRangeAndStayStored) {
+  struct Case {
+    const char* name;
+    std::function<void(PreferenceStore&)> store;
+    const char* logged;
+    const char* levelText;
+  };
+  const Case cases[] = {
+      {"negative", [](PreferenceStore& p) { p.SetInt("TreadmillLevelBelt", -3); }, "is -3, below 0", "lvl 1"},
+      {"past the last level",
+       [](PreferenceStore& p) { p.SetInt("TreadmillLevelBelt", std::numeric_limits<int32_t>::max()); },
+       "is 2147483647, beyond the highest level 4", "lvl max"},
+      {"a float", [](PreferenceStore& p) { p.SetFloat("TreadmillLevelBelt", 2.0f); }, "is a float", "lvl 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stored = PreferenceStore::CreateInMemory();
+    c.store(*stored);
+    const int32_t storedInt = stored->GetInt("TreadmillLevelBelt", 99);
+    const float storedFloat = stored->GetFloat("TreadmillLevelBelt", 99.0f);
+    LogCapture log;
+    Launch launch(*stored, {});
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("SAVE: stored TreadmillLevelBelt ") + c.logged));
+    EXPECT_EQ(launch[0].levelText->GetText(), c.levelText);
+    // Reading rewrites nothing: the damaged value stays until the next upgrade replaces it.
+    EXPECT_EQ(stored->GetInt("TreadmillLevelBelt", 99), storedInt);
+    EXPECT_EQ(stored->GetFloat("TreadmillLevelBelt", 99.0f), storedFloat);
+  }
 }
 
 }  // namespace

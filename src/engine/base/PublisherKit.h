@@ -25,8 +25,8 @@ class PublisherKit {
   virtual void SetInterstitialInterval(float /*seconds*/) {}
   /// Whether the player belongs to the named A/B sample; false for unknown names.
   virtual bool IsInSample(std::string_view sampleName) = 0;
-  /// Tells the publisher a run of the game has started.
-  virtual void ReportGameStarted() = 0;
+  /// Tells the publisher a run of the game has started at `level`.
+  virtual void ReportGameStarted(int32_t level) = 0;
   /// Engine only: called at the start of every frame with its unscaled seconds; pending
   /// answers are delivered from here.
   virtual void Tick(float /*realSeconds*/) {}

@@ -78,9 +78,10 @@ bool ScriptedPublisherKit::IsInSample(std::string_view sampleName) {
   return in;
 }
 
-void ScriptedPublisherKit::ReportGameStarted() {
+void ScriptedPublisherKit::ReportGameStarted(int32_t level) {
   ++record.gameStartedReports;
-  Log::Info("KIT: game started reported");
+  record.gameStartedLevels.push_back(level);
+  Log::Info("KIT: game started reported at level {}", level);
 }
 
 void ScriptedPublisherKit::Tick(float realSeconds) {

@@ -28,6 +28,7 @@ struct ScriptedKitRecord {
   int interstitialsSkipped = 0;  // asked for within the minimum interval
   std::vector<std::string> sampleQueries;
   int gameStartedReports = 0;
+  std::vector<int32_t> gameStartedLevels;  // the level of each report, in order
 };
 
 /// A publisher's kit for tests: its answers are set by the test, and every call is recorded
@@ -67,7 +68,7 @@ class ScriptedPublisherKit final : public PublisherKit {
   void ShowRewardedVideo(std::function<void(bool success)> onDone) override;
   bool ShowInterstitial() override;
   bool IsInSample(std::string_view sampleName) override;
-  void ReportGameStarted() override;
+  void ReportGameStarted(int32_t level) override;
   void Tick(float realSeconds) override;
 
  private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace bd {
 
@@ -63,6 +64,13 @@ class PreferenceStore {
   virtual size_t PendingCount() const = 0;
   /// The file behind the store; empty for an in-memory store.
   virtual const std::filesystem::path& File() const = 0;
+
+  /// True the first time `what` is asked about on this store: readers of stored values report
+  /// a damaged value once per store instead of at every read.
+  bool FirstReport(std::string_view what) const { return reported.emplace(what).second; }
+
+ private:
+  mutable std::unordered_set<std::string> reported;
 };
 
 }  // namespace bd

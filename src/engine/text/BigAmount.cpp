@@ -20,9 +20,8 @@ constexpr int64_t kMaxExactPower = 22;
 // Past this many powers of ten the smaller operand vanishes in the larger one's mantissa.
 constexpr uint64_t kMaxAddGap = 17;
 constexpr int64_t kMaxExponent = std::numeric_limits<int64_t>::max();
+// The smallest exponent a non-zero amount keeps; only a value that would pass it becomes zero.
 constexpr int64_t kMinExponent = std::numeric_limits<int64_t>::min();
-// The smallest exponent a finite non-zero amount keeps; anything below reads as zero.
-constexpr int64_t kMinFiniteExponent = kMinExponent + 2;
 // Whole amounts below this are held exactly and recovered exactly from mantissa and exponent.
 constexpr double kExactWholeLimit = 2251799813685248.0;    // 2^51
 constexpr double kExactProductLimit = 9007199254740992.0;  // 2^53
@@ -104,11 +103,11 @@ BigAmount BigAmount::FromParts(double mantissa, int64_t exponent) {
   }
   if (shift >= 0) {
     if (exponent > kMaxExponent - 1 - shift) return Infinity(mantissa < 0.0);
-  } else if (exponent < kMinFiniteExponent - shift) {
+  } else if (exponent < kMinExponent - shift) {
     return BigAmount();
   }
   exponent += shift;
-  if (exponent < kMinFiniteExponent) return BigAmount();
+  if (exponent < kMinExponent) return BigAmount();
   return BigAmount(Raw{}, mantissa, exponent);
 }
 

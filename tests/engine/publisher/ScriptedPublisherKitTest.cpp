@@ -175,7 +175,7 @@ TEST(ScriptedPublisherKit, RecordsAndLogsEveryCall) {
   EXPECT_TRUE(kit.IsInSample("music"));
   EXPECT_TRUE(kit.IsInSample("night"));
   EXPECT_FALSE(kit.IsInSample("Music"));
-  kit.ReportGameStarted();
+  kit.ReportGameStarted(0);
   kit.ShowInterstitial();
   kit.ShowRewardedVideo([](bool) {});
   f.engine.Step();

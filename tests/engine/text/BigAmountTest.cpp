@@ -72,10 +72,12 @@ TEST(BigAmount, SaturatesExponentsAtTheEndsOfTheRange) {
   EXPECT_TRUE(BigAmount(50.0, kMaxExponent - 1).IsInfinite());
   EXPECT_TRUE(BigAmount(5.0, kMaxExponent).IsInfinite());
   EXPECT_TRUE(BigAmount(-5.0, kMaxExponent).IsNegative());
-  EXPECT_TRUE(BigAmount(0.5, kMinExponent + 2).IsZero());
-  EXPECT_TRUE(BigAmount(5.0, kMinExponent).IsZero());
-  EXPECT_TRUE(BigAmount(5.0, kMinExponent + 1).IsZero());
-  EXPECT_FALSE(BigAmount(5.0, kMinExponent + 2).IsZero());
+  // Only a value that passes the smallest exponent becomes zero; the smallest itself is kept.
+  EXPECT_TRUE(BigAmount(0.5, kMinExponent).IsZero());
+  EXPECT_FALSE(BigAmount(5.0, kMinExponent).IsZero());
+  EXPECT_EQ(BigAmount(5.0, kMinExponent).Exponent(), kMinExponent);
+  EXPECT_EQ(BigAmount(50.0, kMinExponent).Exponent(), kMinExponent + 1);
+  EXPECT_FALSE(BigAmount(5.0, kMinExponent + 1).IsZero());
 }
 
 TEST(BigAmount, ToDoubleSnapsNearWholeNumbersOnlyFromExponentZeroUp) {
@@ -276,6 +278,9 @@ TEST(BigAmount, WritesEveryStoredForm) {
       {"whole after snapping", BigAmount(1.05, 2), "105"},
       {"mantissa rounds half away", BigAmount(1.125, 30), "1.13e30"},
       {"huge exponent", BigAmount(1.0, kMaxExponent - 1), "1.00e9223372036854775806"},
+      {"tiny exponent", BigAmount(1.0, kMinExponent + 2), "1.00e-9223372036854775806"},
+      {"exponent -9223372036854775807 is written as zero", BigAmount(1.5, kMinExponent + 1), "0"},
+      {"the smallest exponent is written as zero", BigAmount(1.5, kMinExponent), "0"},
   };
   for (const StoredTextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +308,10 @@ TEST(BigAmount, ReadsStoredAndNumberForms) {
       {"negative infinity", BigAmount::Infinity(true), "-Infinity"},
       {"whole with fraction", BigAmount(12.5), "12.5"},
       {"negative plain", BigAmount(-5000), "-5000"},
+      // Tiny amounts that the writer stores as "0" still read as themselves, normalized.
+      {"next to the smallest exponent", BigAmount(1.5, kMinExponent + 1), "1.5e-9223372036854775807"},
+      {"the smallest exponent", BigAmount(1.5, kMinExponent), "1.5e-9223372036854775808"},
+      {"passing the smallest", BigAmount(), "0.15e-9223372036854775808"},
   };
   for (const StoredTextCase& c : cases) {
     SCOPED_TRACE(c.name);
