@@ -26,9 +26,10 @@ void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double second
     const bool timeUp = seconds > 0.0 && engine.GetTime().RealNow() + 1e-9 >= seconds;
     if (timeUp && engine.PendingScreenshots() == 0) return false;
     engine.RunFrame(frameSeconds);
+    window.Present();
+    // The whole frame: events, input, the engine's work and the buffer swap, not the sleep after.
     times.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ++times.frames;
-    window.Present();
     return true;
   };
   loop.Run(std::move(frame), std::move(finished));

@@ -11,7 +11,8 @@ class Engine;
 class MainLoop;
 class Window;
 
-/// Frames a run went through and what each cost (milliseconds of work, not waiting).
+/// Frames a run went through and what each cost (milliseconds from the window's events to the
+/// shown picture, buffer swap included; the sleep that paces the frames is not counted).
 struct FrameTimes {
   int64_t frames = 0;
   std::vector<double> frameMs;

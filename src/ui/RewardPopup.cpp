@@ -120,6 +120,7 @@ void RewardPopup::ShowButtons() {
 
 void RewardPopup::GetReward() {
   Hide();
+  ++rewardsTaken;
   if (LevelManager* levels = Levels()) Pay(levels->GetLevelReward());
 }
 
@@ -130,6 +131,7 @@ void RewardPopup::GetVideoReward() {
     RewardPopup* popup = self.Get();
     if (!success || popup == nullptr) return;  // a failed video leaves both choices open
     popup->Hide();
+    ++popup->videoRewardsPaid;
     if (LevelManager* levels = Levels()) Pay(levels->GetLevelVideoReward());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlaySoundByIndex(kRewardSound);
   });

@@ -40,6 +40,8 @@ class Launch : public test::ScenarioLaunch {
                   glm::ivec2 framebuffer = {0, 0})
       : ScenarioLaunch({.profile = &profile,
                         .kit = kit == Kit::Scripted ? std::make_unique<ScriptedPublisherKit>() : nullptr,
+                        // Pictures are taken without the first steps' hints: a clean screen.
+                        .settings = {.screenshotDir = {}, .hints = framebuffer.x <= 0},
                         .framebuffer = framebuffer,
                         .firstFrames = runFirstFrame ? 1 : 0}) {}
 

@@ -29,13 +29,15 @@ PictureGame::PictureGame(PreferenceStore& profile, const Tuning& tuning, Options
     : size(options.size) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   gl = OffscreenGl::Create(size);
-  launch = std::make_unique<ScenarioLaunch>(LaunchOptions{.profile = &profile,
-                                                          .seed = options.seed,
-                                                          .kit = std::move(options.kit),
-                                                          .tuning = tuning,
-                                                          .scene = options.scene,
-                                                          .framebuffer = size,
-                                                          .afterFrame = [this] { gl->Present(); }});
+  launch = std::make_unique<ScenarioLaunch>(
+      LaunchOptions{.profile = &profile,
+                    .seed = options.seed,
+                    .kit = std::move(options.kit),
+                    .tuning = tuning,
+                    .scene = options.scene,
+                    .settings = {.screenshotDir = {}, .hints = options.hints},
+                    .framebuffer = size,
+                    .afterFrame = [this] { gl->Present(); }});
 }
 
 PictureGame::~PictureGame() { launch.reset(); }

@@ -21,11 +21,12 @@ ScenarioLaunch::ScenarioLaunch(LaunchOptions options) : afterFrame(std::move(opt
   engine = std::make_unique<Engine>(std::move(services));
   kit = dynamic_cast<ScriptedPublisherKit*>(engine->Kit());
   for (const auto& [key, value] : options.grants) engine->Prefs().SetInt(key, value);
+  if (options.beforeScenes) options.beforeScenes(*engine);
   tuning = options.tuning ? std::move(*options.tuning) : LoadGameTuning();
   if (options.matchOnly) {
     RegisterMatchScene(*engine);
   } else {
-    RegisterGameScenes(*engine, tuning);
+    RegisterGameScenes(*engine, tuning, options.settings);
   }
   // After the game's systems, as the game adds it: it draws what they left.
   if (options.framebuffer.x > 0) {

@@ -34,6 +34,8 @@ struct LaunchOptions {
   std::unique_ptr<PublisherKit> kit{};
   /// Integer values put in the store before the scene loads (as the command line's grants).
   std::vector<std::pair<std::string, int32_t>> grants{};
+  /// Runs once the engine is made, before the scenes are registered (a kit's wiring).
+  std::function<void(Engine&)> beforeScenes{};
   /// The tuning the game is built with; the shipped tuning file when empty.
   std::optional<Tuning> tuning{};
   /// The scene loaded at launch.
@@ -41,6 +43,8 @@ struct LaunchOptions {
   /// Registers the team match scene only, as the match mode's own launch does, instead of
   /// the idle game's scenes and assets (which include the match).
   bool matchOnly = false;
+  /// How the game's scenes are built (hints on, as in the game, unless switched off).
+  GameSettings settings{};
   /// Non-zero: a `GlRenderer` draws every frame at this framebuffer size into the GL context
   /// current at launch (which must outlive the launch).
   glm::ivec2 framebuffer{0, 0};

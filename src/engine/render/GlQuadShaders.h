@@ -102,6 +102,12 @@ float Icon(int icon, vec2 p) {
     float keyhole = length(p - vec2(0.0, -0.2)) - 0.1;
     return max(min(body, shackle), -keyhole);
   }
+  if (icon == 6) return abs(length(p) - 0.78) - 0.14;
+  if (icon == 7 || icon == 8) {
+    float s = icon == 7 ? 1.0 : -1.0;
+    float d = min(Segment(p, vec2(-0.55, 0.25 * s), vec2(0.0, -0.3 * s)), Segment(p, vec2(0.0, -0.3 * s), vec2(0.55, 0.25 * s)));
+    return d - 0.17;
+  }
   return length(p) - 0.95;
 }
 
