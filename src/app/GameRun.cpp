@@ -19,6 +19,7 @@
 #include "actions/BombThrower.h"
 #include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
+#include "app/BeltWatch.h"
 #include "app/InputScript.h"
 #include "app/RunTracker.h"
 #include "app/ScreenTargets.h"
@@ -155,6 +156,11 @@ std::string ReportToJson(const RunReport& report) {
                         {"drags", report.shopDrags},
                         {"scrollFallbacks", report.scrollFallbacks},
                         {"treadmillMoves", report.treadmillMoves}};
+  json["belt"] = {{"mostCars", report.beltMostCars},
+                  {"mostAboveRails", report.beltMostAboveRails},
+                  {"mostInTopBar", report.beltMostInTopBar},
+                  {"highestCar", std::round(report.beltHighestCar * 100.0) / 100.0},
+                  {"longestOnEnd", report.beltLongestOnEnd}};
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -288,6 +294,7 @@ struct GameSession {
   std::optional<Tuning> tuning;
   std::unique_ptr<SdlWindow> window;
   RunTracker tracker;
+  BeltWatch beltWatch;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<MainLoop> loop;  // its frames use the engine and the window
   DemoPublisherKit* demoKit = nullptr;
@@ -302,6 +309,7 @@ struct GameSession {
     screenshots->RequestDue(*engine);
     if (script) script->Feed(engine->GetTime().Now(), engine->GetInput());
     tracker.Observe(*engine);
+    beltWatch.Observe(*engine);
     if (bot) bot->Feed(*engine);
     if (engine->GetInput().PointerDownThisFrame()) ++presses;
   }
@@ -359,8 +367,10 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
     services.audioDevice = SdlAudioDevice::Open();
     services.hapticsDevice = SdlHaptics::Open();
   }
+  const bool soundless = run->window && !services.audioDevice;  // a window, but no audio device opened
   run->engine = std::make_unique<Engine>(std::move(services));
   Engine& engine = *run->engine;
+  if (soundless) engine.Audio().SetOutputAvailable(false);
   auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
   run->demoKit = demoKit;
   if (demoKit != nullptr) {
@@ -405,6 +415,11 @@ int FinishRun(GameSession& run) {
   RunReport report;
   report.frames = run.times.frames;
   ReadWorld(engine, report);
+  report.beltMostCars = run.beltWatch.MostCars();
+  report.beltMostAboveRails = run.beltWatch.MostAboveRails();
+  report.beltMostInTopBar = run.beltWatch.MostInTopBar();
+  report.beltHighestCar = run.beltWatch.HighestCar();
+  report.beltLongestOnEnd = run.beltWatch.LongestOnEnd();
   ReadCounts(run.tracker, run.bot ? &*run.bot : nullptr, report);
   engine.Quit();
   const size_t unsaved = engine.Prefs().PendingCount();
