@@ -24,6 +24,7 @@
 #include "support/BorrowedStore.h"
 #include "support/CarPurchase.h"
 #include "support/GameTuning.h"
+#include "ui/CarScrollView.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
@@ -139,6 +140,20 @@ TEST(Popups, LevelUpPressOpensTheLevelUpPopupAndClaimPaysFiveTimesTheHighestPric
   EXPECT_EQ(popup.buttonsContainer->GetTransform().localScale.x, 0.0f);
   EXPECT_EQ(game.engine->Audio().Played().size(), sounds);    // no sound for the plain reward
   EXPECT_EQ(game.Tap(*popup.takeMoneyButton), BigAmount(0));  // hidden: nothing to press
+}
+
+TEST(Popups, TheLevelUpPressRaisesTheLevelBeforeTheUnlockReadsIt) {
+  // Card i of the first shop opens at level i: a press at level 4 must open card 5 at once,
+  // which only an unlock that runs after the level went up can see.
+  auto profile = PreferenceStore::CreateInMemory();
+  profile->SetInt(LevelManager::kLevelKey, 4);
+  Launch game(*profile);
+  EXPECT_NE(profile->GetInt(CarScrollView::CarUnlockedKey(0, 5), 0), 1);
+  game.LevelUpByTap();
+  EXPECT_EQ(LevelManager::instance->GetLevel(), 5);
+  EXPECT_EQ(profile->GetInt(CarScrollView::CarUnlockedKey(0, 5), 0), 1);
+  EXPECT_NE(profile->GetInt(CarScrollView::CarUnlockedKey(0, 6), 0), 1);
+  EXPECT_TRUE(game.Find<LevelUpPopup>().IsShown());
 }
 
 TEST(Popups, VideoButtonPaysFifteenTimesOnlyForAWatchedVideoAndDoesNothingWithoutTheKit) {
