@@ -1,6 +1,7 @@
 // The popups of the Main scene as a player meets them, driven by taps: the level-up popup
 // and its two rewards, the welcome-back popup across two launches, the settings that hold
 // across a restart, and pictures of the popups drawn under the offscreen video driver.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "core/MoneyManager.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/window/OffscreenGl.h"
@@ -25,10 +27,12 @@
 #include "support/CarPurchase.h"
 #include "support/GameTuning.h"
 #include "ui/CarScrollView.h"
+#include "ui/CarUiContainer.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
 #include "ui/WelcomeBackPopup.h"
+#include "world/Car.h"
 
 namespace bd {
 namespace {
@@ -267,6 +271,38 @@ TEST(Popups, SettingsSwitchedOffByTapsHoldFromTheFirstFrameOfTheNextLaunch) {
   EXPECT_EQ(profile->GetInt(SettingsPopup::kSoundsKey, -1), 0);
   EXPECT_EQ(profile->GetInt(SettingsPopup::kVibrationsKey, -1), 1);
   EXPECT_FALSE(second.engine->Audio().IsPaused());
+}
+
+TEST(Popups, WithVibrationsSwitchedOffAPurchaseAndABlastStillSoundButNeverVibrate) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile);
+  game.Tap(game.ButtonNamed("SettingsButton"));
+  game.Tap(game.ButtonNamed("VibrationsToggle"));
+  game.Tap(game.ButtonNamed("SettingsCloseButton"));
+  ASSERT_FALSE(game.engine->Haptics().IsEnabled());
+  auto audible = [&] {
+    const auto& played = game.engine->Audio().Played();
+    return std::count_if(played.begin(), played.end(), [](const PlayedSound& s) { return s.audible; });
+  };
+
+  const auto beforePurchase = audible();
+  CarUiContainer* card = game.scene().FindFirst<CarUiContainer>();  // the first car of the first shop
+  ASSERT_NE(card, nullptr);
+  game.Tap(*card->GetPurchaseButton());
+  ASSERT_EQ(card->carLevelText->GetText(), "lv. 2");  // bought
+  EXPECT_GT(audible(), beforePurchase);
+
+  game.Seconds(4.0f);  // the bought car rides the belt
+  Car* car = game.scene().FindFirst<Car>();
+  ASSERT_NE(car, nullptr);
+  const glm::vec2 at(Camera::Main(game.scene())->WorldToScreenPoint(car->GetTransform().Position()));
+  const auto beforeBlast = audible();
+  game.engine->GetInput().FeedPointerDown(at);
+  game.Frames(1);
+  game.engine->GetInput().FeedPointerUp(at);
+  game.Frames(1);
+  EXPECT_GT(audible(), beforeBlast);  // the blast sound
+  EXPECT_EQ(game.engine->Haptics().FiredCount(), 0u);
 }
 
 // Pictures of the popups as a player sees them, in a 540 x 960 offscreen frame, saved as PNGs
