@@ -1,8 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a source file includes a folder above its own layer, or when a header of
-# SDL, OpenGL, SQLite or Bullet appears outside src/engine.
+# Fails when a source file includes a folder above its own layer, when an engine subsystem
+# includes one it does not build on, or when a header of SDL, OpenGL, SQLite or Bullet
+# appears outside the subsystems that wrap it.
 # Usage: cmake -DSRC=<src dir> -P CheckLayering.cmake
 
+# The game's layers, bottom to top: each may include itself and the layers before it.
+set(layers engine core actions world ui boot app)
 set(allowed_engine engine)
 set(allowed_core core engine)
 set(allowed_actions actions core engine)
@@ -10,14 +13,60 @@ set(allowed_world world actions core engine)
 set(allowed_ui ui world actions core engine)
 set(allowed_boot boot ui world actions core engine)
 set(allowed_app app boot ui world actions core engine)
-set(layers engine core actions world ui boot app)
 
-set(engine_only_headers "SDL|SDL2/|GL/|epoxy/|sqlite3|btBullet|bullet/|BulletCollision|BulletDynamics|LinearMath")
+# The engine's subsystems (src/engine/<subsystem>), bottom to top, and the ones each builds
+# on directly; a subsystem may include itself and everything below the ones it builds on.
+set(subsystems base text audio haptics store scene physics uikit render publisher window)
+set(uses_base "")
+set(uses_text base)
+set(uses_audio base)
+set(uses_haptics base)
+set(uses_store base)
+set(uses_scene base audio haptics store)
+set(uses_physics scene)
+set(uses_uikit scene physics)
+set(uses_render scene physics uikit)
+set(uses_publisher scene uikit)
+set(uses_window render)
+foreach(subsystem IN LISTS subsystems)
+  set(reach_${subsystem} ${subsystem})
+  foreach(used IN LISTS uses_${subsystem})
+    list(APPEND reach_${subsystem} ${reach_${used}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach_${subsystem})
+endforeach()
+
+# Backend headers and the subsystems that may include them.
+set(backends sdl gl sqlite bullet)
+set(backend_sdl_headers "SDL|SDL2/")
+set(backend_sdl_owners window audio haptics)
+set(backend_gl_headers "GL/|GLES[0-9]*/|epoxy/")
+set(backend_gl_owners render)
+set(backend_sqlite_headers "sqlite3")
+set(backend_sqlite_owners store)
+set(backend_bullet_headers "btBullet|bullet/|BulletCollision|BulletDynamics|LinearMath")
+set(backend_bullet_owners physics)
+
+# The engine's own backend classes (SdlWindow, GlRenderer, SqlitePreferenceStore, BulletWorld,
+# OffscreenGl, ...) sit behind their subsystem's seam: only that subsystem, the application
+# (which picks the backends) and the subsystems listed here may include them. The window makes
+# the GL context, so it may ask render about it.
+set(backend_classes "Sdl|Gl|Sqlite|Bullet|Offscreen")
+set(backend_users_render window)
 
 set(errors "")
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
   foreach(file IN LISTS files)
+    set(subsystem "")
+    if(layer STREQUAL "engine")
+      file(RELATIVE_PATH relative ${SRC}/engine ${file})
+      string(REGEX MATCH "^[^/]+" subsystem "${relative}")
+      if(NOT subsystem IN_LIST subsystems)
+        string(APPEND errors "\n  ${file}: not inside a subsystem folder of src/engine (${subsystems})")
+        continue()
+      endif()
+    endif()
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
       if(line MATCHES "#[ \t]*include[ \t]*[\"<]([A-Za-z_]+)/")
@@ -26,12 +75,29 @@ foreach(layer IN LISTS layers)
           string(APPEND errors "\n  ${file}: '${line}' (${layer} may not include ${target})")
         endif()
       endif()
+      if(subsystem AND line MATCHES "#[ \t]*include[ \t]*[\"<]engine/([A-Za-z_]+)/")
+        set(target ${CMAKE_MATCH_1})
+        if(NOT target IN_LIST reach_${subsystem})
+          string(APPEND errors "\n  ${file}: '${line}' (engine/${subsystem} may not include engine/${target})")
+        endif()
+      endif()
+      if(line MATCHES "#[ \t]*include[ \t]*[\"<]engine/([A-Za-z_]+)/(${backend_classes})[A-Za-z0-9_]*\\.h"
+         AND NOT layer STREQUAL "app")
+        set(owner ${CMAKE_MATCH_1})
+        if(NOT subsystem STREQUAL owner AND NOT subsystem IN_LIST backend_users_${owner})
+          string(APPEND errors "\n  ${file}: '${line}' (engine/${owner}'s backends are reached through its seam)")
+        endif()
+      endif()
       if(line MATCHES "\\.\\./")
         string(APPEND errors "\n  ${file}: '${line}' (include by folder name, not a relative path)")
       endif()
-      if(NOT layer STREQUAL "engine" AND line MATCHES "#[ \t]*include[ \t]*[\"<](${engine_only_headers})")
-        string(APPEND errors "\n  ${file}: '${line}' (engine headers belong in src/engine)")
-      endif()
+      foreach(backend IN LISTS backends)
+        if(line MATCHES "#[ \t]*include[ \t]*[\"<](${backend_${backend}_headers})"
+           AND NOT subsystem IN_LIST backend_${backend}_owners)
+          string(REPLACE ";" ", " owners "${backend_${backend}_owners}")
+          string(APPEND errors "\n  ${file}: '${line}' (${backend} headers belong in src/engine/{${owners}})")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endforeach()

@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/audio/Audio.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 #include "engine/uikit/RectTransform.h"

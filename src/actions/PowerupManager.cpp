@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/uikit/Button.h"
+#include "engine/uikit/UiTweens.h"
 
 namespace bd {
 
@@ -67,7 +68,7 @@ void PowerupManager::SlideTo(glm::vec2 target, bool enableWhenDone) {
   if (rect == nullptr) return;
   TweenManager& tweens = GetEngine().Tweens();
   tweens.CancelTarget(*rect);
-  Tween& slide = tweens.MoveAnchored(*rect, target, kSlideSeconds).SetEase(Ease::OutBack);
+  Tween& slide = UiTweens::MoveAnchored(tweens, *rect, target, kSlideSeconds).SetEase(Ease::OutBack);
   if (enableWhenDone) {
     // A slide cancelled by a hide never completes, so it never makes the button usable.
     Ref<PowerupManager> self(this);

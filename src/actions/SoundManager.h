@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/audio/Audio.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Component.h"
 
 namespace bd {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -69,7 +70,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   std::string screenshotDir;
   // Numbers are read as text and checked here: the library's own conversion lets NaN through
   // a range check and wraps or clamps seeds that do not fit.
-  std::string seed, seconds;
+  std::string seed, seconds, adGrace, adInterval;
+  bool noHints = false;
   const std::map<std::string, AdsMode> adsModes{{"demo", AdsMode::Demo},
                                                 {"none", AdsMode::None},
                                                 {"success", AdsMode::Success},
@@ -102,6 +104,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                  "Publisher kit: demo (on-screen videos, the default), none, success or fail (every "
                  "rewarded video answers so)")
       ->transform(CLI::CheckedTransformer(adsModes, CLI::ignore_case));
+  auto* adGraceOption =
+      app.add_option("--ad-grace", adGrace,
+                     "Demo kit: real seconds at the start of a session without interstitials (default 180)");
+  auto* adIntervalOption = app.add_option(
+      "--ad-interval", adInterval, "Demo kit: least real seconds between two interstitials (default 90)");
+  app.add_flag("--no-hints", noHints, "No hints for the first steps (clean pictures and tests)");
   double economyHours = 0.0;
   std::string economyOut;
   EconomyPlayer economyPlayer = EconomyPlayer::Active;
@@ -147,6 +155,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       return refuse(fmt::format("--seed: '{}' is not a whole number from 0 to {}", seed,
                                 std::numeric_limits<uint64_t>::max()));
   }
+  for (auto [option, text, target, name] :
+       {std::tuple{adGraceOption, &adGrace, &options.adGraceSeconds, "--ad-grace"},
+        std::tuple{adIntervalOption, &adInterval, &options.adIntervalSeconds, "--ad-interval"}}) {
+    if (!*option) continue;
+    *target = Seconds(*text);
+    if (!*target)
+      return refuse(fmt::format("{}: '{}' is not a number of seconds from 0 to {}", name, *text,
+                                CommandLine::kMaxSeconds));
+  }
+  options.hints = !noHints;
   if (*profileOption) options.profile = profile;
   if (*cultureOption) options.culture = culture;
   if (*reportOption) options.report = report;

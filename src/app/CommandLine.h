@@ -56,6 +56,9 @@ struct CommandLine {
   std::vector<ScreenshotAt> screenshots;               // in the order given
   AdsMode ads = AdsMode::Demo;                         // the publisher kit of the run
   StartScene scene = StartScene::Main;                 // what the run plays
+  std::optional<double> adGraceSeconds;                // demo kit: no interstitial this early in a session
+  std::optional<double> adIntervalSeconds;             // demo kit: least real time between two interstitials
+  bool hints = true;                                   // the first steps' one-time hints (--no-hints: none)
   /// `--economy HOURS`: run the economy model for that many hours instead of the game.
   std::optional<double> economyHours;
   /// The model's player (`--player`); unset: both.

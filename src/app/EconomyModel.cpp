@@ -17,9 +17,10 @@
 #include "core/CarData.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "engine/text/BigAmount.h"
-#include "engine/publisher/DemoPublisherKit.h"
 #include "engine/base/Random.h"
+#include "engine/publisher/DemoPublisherKit.h"
+#include "engine/publisher/InterstitialPolicy.h"
+#include "engine/text/BigAmount.h"
 #include "ui/CarScrollView.h"
 #include "ui/GameUI.h"
 #include "world/CarSpawner.h"
@@ -470,9 +471,17 @@ class EconomySim {
     run.purchases.push_back(record);
     ++run.visits.back().purchases;
     Rest();
-    // The demo kit's interstitial after a purchase, no more often than its interval.
-    if (options.kit &&
-        (!lastInterstitial || now - *lastInterstitial >= GameUI::kInterstitialIntervalSeconds)) {
+    // The demo kit's interstitial after a purchase, when its rules allow one (the bot's taps
+    // are paced more than a second apart).
+    InterstitialMoment moment{.sessionSeconds = now,
+                              .sinceLastShown = std::nullopt,
+                              .firstSession = run.visits.size() <= 1,
+                              .levelledUp = level > 0,
+                              .fingerDown = false,
+                              .tapGap = std::nullopt};
+    if (lastInterstitial) moment.sinceLastShown = now - *lastInterstitial;
+    if (options.kit && JudgeInterstitial(InterstitialRules{}, GameUI::kInterstitialIntervalSeconds, moment) ==
+                           InterstitialVerdict::Show) {
       lastInterstitial = now;
       busyUntil = now + kInterstitialSeconds;
       nextLook = std::max(nextLook, busyUntil);

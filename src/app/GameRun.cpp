@@ -38,7 +38,9 @@
 #include "engine/scene/Engine.h"
 #include "engine/store/ProfilePaths.h"
 #include "engine/text/Culture.h"
+#include "engine/window/PacedLoop.h"
 #include "engine/window/SdlWindow.h"
+#include "ui/RewardPopup.h"
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 #include "world/TreamillUpgradeButton.h"
@@ -103,6 +105,7 @@ std::string ReportToJson(const RunReport& report) {
   nlohmann::ordered_json json;
   json["frames"] = report.frames;
   json["simulatedSeconds"] = report.simulatedSeconds;
+  json["droppedSeconds"] = report.droppedSeconds;
   json["wallSeconds"] = report.wallSeconds;
   json["coins"] = report.coins;
   json["level"] = report.level;
@@ -131,6 +134,12 @@ std::string ReportToJson(const RunReport& report) {
                        {"beltUpgrades", report.beltUpgradesBought}};
   json["levelUps"] = report.levelUps;
   json["rewards"] = {{"claims", report.rewardClaims}, {"videos", report.rewardVideos}};
+  if (report.interstitials)
+    json["interstitials"] = {
+        {"shown", report.interstitials->size()},
+        {"firstAt", report.interstitials->empty()
+                        ? nlohmann::ordered_json(nullptr)
+                        : nlohmann::ordered_json(std::round(report.interstitials->front() * 10.0) / 10.0)}};
   // Keyed by the level as the bar shows it (stored level + 1).
   json["levelTimes"] = nlohmann::ordered_json::object();
   for (const auto& [level, second] : report.levelTimes)
@@ -175,6 +184,10 @@ void ReadWorld(Engine& engine, RunReport& report) {
       report.carsSpawned += spawner->carsSpawned;
   }
   if (BombThrower* thrower = scene->FindFirst<BombThrower>()) report.blasts = thrower->blasts;
+  for (const RewardPopup* popup : scene->FindAll<RewardPopup>()) {
+    report.rewardClaims += static_cast<int>(popup->rewardsTaken);
+    report.rewardVideos += static_cast<int>(popup->videoRewardsPaid);
+  }
   if (CarsEarningsManager* earnings = CarsEarningsManager::INSTANCE.Get()) {
     report.carsFallen = earnings->carsFallen;
     report.coinsPaidOut = earnings->coinsPaidOut;
@@ -206,8 +219,6 @@ void ReadCounts(const RunTracker& tracker, const AutoplayBot* bot, RunReport& re
   if (bot == nullptr) return;
   const AutoplayShopper& shopper = bot->Shopper();
   report.autoplay = true;
-  report.rewardClaims = shopper.RewardClaims();
-  report.rewardVideos = shopper.RewardVideos();
   report.shopPresses = shopper.Presses();
   report.shopDrags = shopper.Drags();
   report.scrollFallbacks = shopper.ScrollFallbacks();
@@ -311,7 +322,19 @@ int RunGame(const CommandLine& options) {
     services.hapticsDevice = SdlHaptics::Open();
   }
   Engine engine(std::move(services));
-  if (auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit())) demoKit->Attach(engine);
+  auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
+  if (demoKit != nullptr) {
+    InterstitialRules rules = demoKit->Rules();
+    if (options.adGraceSeconds) rules.sessionGraceSeconds = static_cast<float>(*options.adGraceSeconds);
+    if (options.adIntervalSeconds) rules.minIntervalSeconds = static_cast<float>(*options.adIntervalSeconds);
+    demoKit->SetInterstitialRules(rules);
+    // The player's first level-up, as the level progression stores it (counted from 0).
+    demoKit->SetLevelledUpProbe([] {
+      const LevelManager* levels = LevelManager::instance.Get();
+      return levels != nullptr && levels->GetLevel() > 0;
+    });
+    demoKit->Attach(engine);
+  }
   if (window) engine.AddSystem(std::make_unique<GlRenderer>(engine));
   Log::Info("GAME: profile {}, seed {}, {}", profileDir.string(),
             options.seed ? std::to_string(*options.seed) : "random", window ? "windowed" : "headless");
@@ -320,7 +343,8 @@ int RunGame(const CommandLine& options) {
   std::signal(SIGTERM, OnQuitSignal);
 
   ApplyGrants(options.grants, engine.Prefs());
-  GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots")};
+  GameSettings settings{.screenshotDir = options.screenshotDir.value_or(profileDir / "screenshots"),
+                        .hints = options.hints};
   RegisterGameScenes(engine, *tuning, settings);
   // The team match is a scene of its own; it skips the idle game's boot scene.
   engine.Scenes().Load(options.scene == StartScene::Match ? kMatchSceneName : kBootSceneName);
@@ -328,17 +352,20 @@ int RunGame(const CommandLine& options) {
   std::optional<AutoplayBot> bot;
   if (options.autoplay) bot.emplace(options.seed.value_or(0));
   ScreenshotSchedule screenshots(options.screenshots);
+  int presses = 0;  // every press of the run: a person's, the script's and the bot's
   auto beforeFrame = [&] {
     screenshots.RequestDue(engine);
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     tracker.Observe(engine);
     if (bot) bot->Feed(engine);
+    if (engine.GetInput().PointerDownThisFrame()) ++presses;
   };
 
   auto start = std::chrono::steady_clock::now();
   FrameTimes times;
   if (window) {
-    RunWindowLoop(engine, *window, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
+    PacedLoop loop([&engine] { return engine.GetTime().TargetFrameRate(); });
+    RunWindowLoop(engine, *window, loop, options.seconds.value_or(0.0), beforeFrame, quitSignal, times);
   } else {
     RunHeadlessLoop(engine, options.seconds.value_or(CommandLine::kDefaultHeadlessSeconds), beforeFrame,
                     times);
@@ -355,10 +382,11 @@ int RunGame(const CommandLine& options) {
   const size_t unsaved = engine.Prefs().PendingCount();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
+  report.droppedSeconds = engine.GetTime().DroppedSeconds();
   ReadProgress(report);
   ReadCarProgress(engine, *tuning, report);
-  if (script) report.taps += script->TapCount();
-  if (bot) report.taps += bot->TapCount();
+  report.taps = presses;
+  if (demoKit != nullptr) report.interstitials = demoKit->Record().interstitialTimes;
   report.frameMsP50 = Percentile(times.frameMs, 0.50);
   report.frameMsP99 = Percentile(times.frameMs, 0.99);
   const bool reportWritten = PrintReport(report, options);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@ namespace bd {
 struct RunReport {
   int64_t frames = 0;
   double simulatedSeconds = 0.0;
+  /// Game seconds a window's cap on physics steps per frame left out under overload (0 headless).
+  double droppedSeconds = 0.0;
   double wallSeconds = 0.0;
   std::string coins;  // the stored big-amount text
   int32_t level = 0;  // as stored, counted from 0
@@ -40,8 +43,9 @@ struct RunReport {
   int64_t carSizesBought = 0;                    // size purchases (their event)
   int64_t beltUpgradesBought = 0;                // belt levels gained during the run
   int64_t levelUps = 0;
-  int rewardClaims = 0;                                // popup rewards taken by the autoplay bot
-  int rewardVideos = 0;                                // popup video rewards paid to the autoplay bot
+  int rewardClaims = 0;                                // popup rewards taken, whoever pressed
+  int rewardVideos = 0;                                // popup video rewards paid, whoever pressed
+  std::optional<std::vector<double>> interstitials;    // demo kit: session seconds of each one shown
   std::vector<std::pair<int32_t, double>> levelTimes;  // (level from 0, scene second first reached)
   bool autoplay = false;
   int shopPresses = 0;  // autoplay: presses and drags in the shop, popups and arrows

@@ -78,13 +78,9 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     label.GetTransform().localPosition = glm::vec3(0.0f, size.y * 2.4f, 0.0f);
     auto& text = scene.CreateObject("Coins", &label).AddComponent<WorldText>();
     text.color = glm::vec4(1.0f, 0.92f, 0.3f, 1.0f);
-    text.size = 0.6f;
-    // A coin left of the amount, its face turned to the camera like the label. The label
-    // looks at the camera, so the label's +X is the screen's left.
-    MeshRenderer& coin =
-        AddMeshChild(scene, label, "CoinIcon", MeshKind::Cylinder, glm::vec3(0.9f, 0.0f, 0.0f),
-                     glm::vec3(0.45f, 0.08f, 0.45f), glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
-    coin.GetTransform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    // About 18 pixels tall over a car near the drop at 540 x 960, a flat coin before the amount.
+    text.size = 0.9f;
+    text.icon = WorldTextIcon::Coin;
     auto& earnings = car.AddComponent<CarEarnings>();
     earnings.earningsRenderingParent = &label;
     earnings.coinsAccumulatedText = &text;

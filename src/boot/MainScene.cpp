@@ -6,6 +6,7 @@
 #include "actions/SoundManager.h"
 #include "boot/CarTemplates.h"
 #include "boot/EventDisable.h"
+#include "boot/FeedbackBuilder.h"
 #include "boot/GameAssets.h"
 #include "boot/Loader.h"
 #include "boot/MainSceneParts.h"
@@ -83,14 +84,15 @@ LevelManagerUI& BuildLevelBar(Scene& scene, GameObject& canvas, const GameEvents
   return levelBar;
 }
 
-// The coin counter at the top centre: a dark pill with the coin icon and the balance. Its
-// rect is where the coin effects fly to.
-Text& BuildCoinCounter(Scene& scene, GameObject& canvas, RectTransform*& counterRect) {
+// The coin counter at the top centre: a dark pill with the coin icon and the balance. The
+// coin effects fly to its icon, beside the digits.
+Text& BuildCoinCounter(Scene& scene, GameObject& canvas, RectTransform*& counterRect,
+                       RectTransform*& iconRect) {
   GameObject& counter = scene.CreateObject("CoinCounter", &canvas);
   counterRect = &AddRect(counter, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -85.0f}, {560.0f, 110.0f});
   AddImage(counter, kPanelColor, kRoundedSprite, false);
   GameObject& icon = scene.CreateObject("CoinIcon", &counter);
-  AddRect(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {88.0f, 88.0f});
+  iconRect = &AddRect(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f}, {88.0f, 88.0f});
   AddImage(icon, kCoinColor, kCoinSprite, false);
   GameObject& label = scene.CreateObject("CoinText", &counter);
   AddRect(label, {0.0f, 0.0f}, {1.0f, 1.0f}, {60.0f, 0.0f}, {-140.0f, 0.0f});
@@ -193,8 +195,8 @@ void BuildDeveloperOverlay(Scene& scene, const World& world, const std::vector<C
                                        {185.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
   overlay.raiseCarLevelButton = &AddButton(scene, panel, "RaiseCarLevel", "Level +1", {0.0f, 1.0f},
                                            {515.0f, -565.0f}, buttonSize, kDeveloperButtonColor, 40.0f);
-  overlay.teamMatchButton = &AddButton(scene, panel, "TeamMatch", "Team match", {0.0f, 1.0f}, {350.0f, -715.0f},
-                                       {630.0f, 110.0f}, kDeveloperButtonColor, 40.0f);
+  overlay.teamMatchButton = &AddButton(scene, panel, "TeamMatch", "Team match", {0.0f, 1.0f},
+                                       {350.0f, -715.0f}, {630.0f, 110.0f}, kDeveloperButtonColor, 40.0f);
 }
 
 void BuildDeveloperTools(Scene& scene, const GameSettings& settings) {
@@ -263,7 +265,8 @@ void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& sett
   canvasObject.AddComponent<Canvas>();
   LevelManagerUI& levelBar = BuildLevelBar(scene, canvasObject, events);
   RectTransform* counterRect = nullptr;
-  Text& coinText = BuildCoinCounter(scene, canvasObject, counterRect);
+  RectTransform* coinIconRect = nullptr;
+  Text& coinText = BuildCoinCounter(scene, canvasObject, counterRect, coinIconRect);
   GameScreen screen = BuildGameScreen(scene, canvasObject, events, coinText);
 
   GameObject& managers = scene.CreateObject("Managers");
@@ -275,7 +278,7 @@ void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& sett
   levels.percentIncreasePerCarSizePurchased = tuning.percentIncreasePerCarSizePurchased;
   managers.AddComponent<ABTestManager>();
   BuildSound(scene, tuning, assets);
-  World world = BuildWorld(scene, tuning, catalogue, events, *counterRect, canvasObject);
+  World world = BuildWorld(scene, tuning, catalogue, events, *coinIconRect, canvasObject);
   BuildEventSystem(scene);
   BuildDeveloperTools(scene, settings);
   BuildDeveloperOverlay(scene, world, catalogue, events, *screen.gameUI);
@@ -326,6 +329,7 @@ void BuildMainScene(Scene& scene, const Tuning& tuning, const GameSettings& sett
                        .coinCounter = *counterRect};
   BuildShops(parts);
   BuildRewards(parts);
+  BuildFeedback(parts, settings.hints);
   BuildPopups(parts);  // last: popups cover everything else on the main canvas
 }
 

@@ -21,6 +21,9 @@ struct GameSettings {
   /// Folder of the screenshot key's files (the application passes <profile>/screenshots);
   /// empty keeps the tool's own default, a "screenshots" folder in the working folder.
   std::filesystem::path screenshotDir;
+  /// One-time hints for the first steps (buy a car, tap a car, level up); off for clean
+  /// pictures and tests.
+  bool hints = true;
 };
 
 /// Creates the application-lifetime assets the Main scene refers to (event assets, car

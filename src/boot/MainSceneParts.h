@@ -34,7 +34,7 @@ struct MainSceneParts {
   GameUI& gameUI;
   TreadmillLockManager& lockManager;
   CameraController& camera;
-  RectTransform& coinCounter;  // where the coin effects fly to
+  RectTransform& coinCounter;  // the coin counter (its icon is where the coin effects fly to)
 };
 
 }  // namespace bd

@@ -10,11 +10,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Button.h"
+#include "engine/uikit/Canvas.h"
 #include "engine/uikit/CanvasGroup.h"
 #include "engine/uikit/Image.h"
 #include "engine/uikit/RectTransform.h"
+#include "ui/CarScrollView.h"
 #include "ui/GameUI.h"
 #include "ui/LevelUpPopup.h"
+#include "ui/LevelUpUnlocks.h"
 #include "ui/SettingsPopup.h"
 #include "ui/TextScaleFollower.h"
 #include "ui/ToggleSwitchLook.h"
@@ -66,21 +69,45 @@ Text& AddText(Scene& scene, GameObject& parent, const std::string& name, glm::ve
   return text;
 }
 
-// A toy car in a soft glow: the picture at the heart of a reward popup.
-Image& BuildCarPicture(Scene& scene, GameObject& panel) {
+// A toy car in a soft glow: the picture at the heart of a reward popup. The level-up popup
+// puts the card a level opened in its place, with its name, and "New treadmill!" above.
+struct CarPicture {
+  Image* glow;
+  GameObject* defaultCar;
+  GameObject* newCar;
+  Image* newCarPicture;
+  Text* newCarName;
+  GameObject* newTreadmill;
+};
+CarPicture BuildCarPicture(Scene& scene, GameObject& panel) {
   GameObject& container =
       AddWidget(scene, panel, "CarContainer", {0.5f, 1.0f}, {0.0f, -420.0f}, {440.0f, 440.0f});
   Image& glow = AddImage(container, kGlowColor, kCircleSprite, false);
-  AddShape(scene, container, "Roof", {-15.0f, 62.0f}, {200.0f, 110.0f}, kCarRoofColor);
-  AddShape(scene, container, "Window", {-15.0f, 58.0f}, {150.0f, 66.0f}, kWindowColor);
-  AddShape(scene, container, "Body", {0.0f, -25.0f}, {340.0f, 120.0f}, kCarColor);
-  AddShape(scene, container, "Light", {150.0f, -10.0f}, {30.0f, 30.0f}, kCoinColor, kCircleSprite);
+  GameObject& car = AddWidget(scene, container, "DefaultCar", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 440.0f});
+  AddShape(scene, car, "Roof", {-15.0f, 62.0f}, {200.0f, 110.0f}, kCarRoofColor);
+  AddShape(scene, car, "Window", {-15.0f, 58.0f}, {150.0f, 66.0f}, kWindowColor);
+  AddShape(scene, car, "Body", {0.0f, -25.0f}, {340.0f, 120.0f}, kCarColor);
+  AddShape(scene, car, "Light", {150.0f, -10.0f}, {30.0f, 30.0f}, kCoinColor, kCircleSprite);
   for (float x : {-100.0f, 100.0f}) {
     const std::string side = x < 0.0f ? "Back" : "Front";
-    AddShape(scene, container, side + "Wheel", {x, -95.0f}, {104.0f, 104.0f}, kTyreColor, kCircleSprite);
-    AddShape(scene, container, side + "Hub", {x, -95.0f}, {40.0f, 40.0f}, kHubColor, kCircleSprite);
+    AddShape(scene, car, side + "Wheel", {x, -95.0f}, {104.0f, 104.0f}, kTyreColor, kCircleSprite);
+    AddShape(scene, car, side + "Hub", {x, -95.0f}, {40.0f, 40.0f}, kHubColor, kCircleSprite);
   }
-  return glow;
+
+  GameObject& news = AddWidget(scene, container, "NewCar", {0.5f, 0.5f}, {0.0f, 0.0f}, {440.0f, 440.0f});
+  Image& picture = AddShape(scene, news, "Picture", {0.0f, 30.0f}, {320.0f, 320.0f}, kCarColor, "car");
+  GameObject& pill = AddWidget(scene, news, "NamePill", {0.5f, 0.5f}, {0.0f, -150.0f}, {380.0f, 84.0f});
+  AddImage(pill, kPopupInsetColor, kRoundedSprite, false);
+  Text& name = AddText(scene, pill, "Name", {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 80.0f}, "", 56.0f, kWhite);
+  news.SetActive(false);
+
+  GameObject& treadmill =
+      AddWidget(scene, container, "NewTreadmill", {0.5f, 1.0f}, {0.0f, -6.0f}, {420.0f, 78.0f});
+  AddImage(treadmill, kVideoColor, kRoundedSprite, false);
+  AddText(scene, treadmill, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 74.0f},
+          LevelUpUnlocks::kNewTreadmillText, 50.0f, kWhite);
+  treadmill.SetActive(false);
+  return CarPicture{&glow, &car, &news, &picture, &name, &treadmill};
 }
 
 // One reward choice: the amount (coin and "$" text) on a dark pill above its button.
@@ -113,7 +140,7 @@ struct RewardPopupLook {
 // A reward popup over a full-screen backdrop: title, car, message and the two choices.
 template <class Popup>
 Popup& BuildRewardPopup(Scene& scene, GameObject& canvas, const RewardPopupLook& look,
-                        Ref<Text> Popup::*title) {
+                        Ref<Text> Popup::*title, CarPicture* pictureOut = nullptr) {
   GameObject& root = scene.CreateObject(look.name + "Popup", &canvas);
   AddStretchedRect(root);
   auto& popup = root.AddComponent<Popup>();
@@ -129,7 +156,9 @@ Popup& BuildRewardPopup(Scene& scene, GameObject& canvas, const RewardPopupLook&
       AddWidget(scene, backdrop, "PopupPanel", {0.5f, 0.5f}, {0.0f, 40.0f}, {920.0f, 1240.0f});
   // While shown the backdrop catches every touch; the panel does not need to.
   popup.popupPanel = &AddImage(panel, kPopupPanelColor, kRoundedSprite, false);
-  popup.carContainer = &BuildCarPicture(scene, panel);
+  const CarPicture picture = BuildCarPicture(scene, panel);
+  popup.carContainer = picture.glow;
+  if (pictureOut != nullptr) *pictureOut = picture;
   popup.*title = &AddText(scene, panel, "TitleText", {0.5f, 1.0f}, {0.0f, -120.0f}, {860.0f, 150.0f},
                           look.title, 104.0f, kCoinColor);
   popup.congratulationsText = &AddText(scene, panel, "CongratulationsText", {0.5f, 1.0f}, {0.0f, -745.0f},
@@ -255,16 +284,17 @@ Button& BuildSettingsButton(Scene& scene, GameObject& screen) {
 
 // The level-up press raises the level first; the popup joins the answers of the listener
 // that does so, after it, so it always runs last. Without that listener it gets its own.
-void WireLevelUp(MainSceneParts& parts, LevelUpPopup& popup) {
-  EventResponse show = Respond<LevelUpPopup>(&popup, &LevelUpPopup::Show);
+// Its news follow, once the cards are unlocked and the popup has begun to show.
+void WireLevelUp(MainSceneParts& parts, LevelUpPopup& popup, LevelUpUnlocks& unlocks) {
+  std::vector<EventResponse> answers{Respond<LevelUpPopup>(&popup, &LevelUpPopup::Show),
+                                     Respond<LevelUpUnlocks>(&unlocks, &LevelUpUnlocks::LevelUpCallback)};
   for (GameEventListener* listener : parts.scene.FindAll<GameEventListener>())
     if (listener->gameEvent == parts.events.levelUpButtonClickedEvent) {
-      listener->response.push_back(std::move(show));
+      for (EventResponse& answer : answers) listener->response.push_back(std::move(answer));
       return;
     }
   parts.scene.CreateObject("PopupListeners")
-      .AddComponent<GameEventListener>(parts.events.levelUpButtonClickedEvent,
-                                       std::vector<EventResponse>{std::move(show)});
+      .AddComponent<GameEventListener>(parts.events.levelUpButtonClickedEvent, std::move(answers));
 }
 
 }  // namespace
@@ -273,16 +303,29 @@ void BuildPopups(MainSceneParts& parts) {
   Scene& scene = parts.scene;
   Button& settingsButton = BuildSettingsButton(scene, parts.gameUI.GetGameObject());
 
-  BuildRewardPopup<WelcomeBackPopup>(scene, parts.canvas,
+  // The popups have a canvas of their own above the game's: the flying coins, drawn over the
+  // game's canvas, stay under them.
+  GameObject& canvas = scene.CreateObject("PopupCanvas");
+  canvas.AddComponent<Canvas>().sortingOrder = kPopupSortingOrder;
+  BuildRewardPopup<WelcomeBackPopup>(scene, canvas,
                                      {"WelcomeBack", "Welcome back!", "Here's a gift for\ncoming back!"},
                                      &WelcomeBackPopup::welcomeBackText);
-  auto& levelUp = BuildRewardPopup<LevelUpPopup>(
-      scene, parts.canvas, {"LevelUp", "", "Congratulations!\nPick your reward"}, &LevelUpPopup::levelText);
-  WireLevelUp(parts, levelUp);
+  CarPicture picture{};
+  auto& levelUp =
+      BuildRewardPopup<LevelUpPopup>(scene, canvas, {"LevelUp", "", "Congratulations!\nPick your reward"},
+                                     &LevelUpPopup::levelText, &picture);
+  auto& unlocks = levelUp.GetGameObject().AddComponent<LevelUpUnlocks>();
+  for (CarScrollView* shop : scene.FindAll<CarScrollView>()) unlocks.shops.emplace_back(shop);
+  unlocks.defaultCar = picture.defaultCar;
+  unlocks.newCar = picture.newCar;
+  unlocks.newCarPicture = picture.newCarPicture;
+  unlocks.newCarName = picture.newCarName;
+  unlocks.newTreadmill = picture.newTreadmill;
+  WireLevelUp(parts, levelUp, unlocks);
 
   // Last: above the reward popups, and in the scene from the start so the stored choices
   // hold from the first frame.
-  SettingsPopup& settings = BuildSettingsPopup(scene, parts.canvas, parts.events);
+  SettingsPopup& settings = BuildSettingsPopup(scene, canvas, parts.events);
   settingsButton.onClick.Add([target = Ref<SettingsPopup>(&settings)] {
     if (SettingsPopup* s = target.Get()) s->Show();
   });

@@ -12,4 +12,8 @@ inline constexpr float kPopupStepAppearSeconds = 0.22f;
 /// their event wiring.
 void BuildPopups(MainSceneParts& parts);
 
+/// Sorting order of the popups' canvas: above the game's canvas and the screen-space coins drawn
+/// over it, under the developer overlay.
+inline constexpr int kPopupSortingOrder = 2;
+
 }  // namespace bd

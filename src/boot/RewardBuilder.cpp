@@ -36,15 +36,18 @@ using namespace ui_look;
 
 constexpr const char* kNukeTemplate = "Nuke";
 
-// The bubble drifts in the camera's own space, right to left across the upper part of the
-// view, far enough out (more than 10 units) that a press on it also sets off a tap blast.
+// The bubble drifts in the camera's own space, right to left, far enough out (more than 10
+// units) that a press on it also sets off a tap blast. Its path runs above the belts' far end,
+// where the cars heap: between the coin counter and the level bar, clear of the settings gear
+// at its left end and of the level-up button at its right (a press reaches the world through
+// a button too, so a bubble behind one would open a video).
 constexpr float kBubbleDepth = 18.0f;
-constexpr float kBubbleStartX = 5.2f;
-constexpr float kBubbleEndX = -5.2f;
-constexpr float kBubbleLowest = 2.4f;
-constexpr float kBubbleHighest = 2.9f;
-constexpr float kBubbleSpeed = 1.6f;
-constexpr float kBubbleDiameter = 1.4f;
+constexpr float kBubbleStartX = 1.75f;
+constexpr float kBubbleEndX = -1.85f;
+constexpr float kBubbleLowest = 4.88f;
+constexpr float kBubbleHighest = 4.92f;
+constexpr float kBubbleSpeed = 0.7f;
+constexpr float kBubbleDiameter = 0.9f;
 constexpr glm::vec3 kBombTurn(25.0f, 70.0f, 15.0f);
 // Where the nukes hang: above the near half of the belt in view.
 constexpr glm::vec3 kDropOffset(0.0f, 5.5f, 13.0f);
@@ -81,8 +84,8 @@ void BuildBubble(Scene& scene, GameObject& camera, NUKE& dropper) {
   // The see-through glass and a soft highlight, drawn over the bomb.
   AddLook(scene, bubble, "Glass", MeshKind::Sphere, glm::vec3(0.0f), glm::vec3(kBubbleDiameter),
           glm::vec4(0.62f, 0.86f, 1.0f, 0.32f));
-  AddLook(scene, bubble, "Highlight", MeshKind::Sphere, {-0.38f, 0.45f, -0.6f}, glm::vec3(0.36f),
-          glm::vec4(1.0f, 1.0f, 1.0f, 0.55f));
+  AddLook(scene, bubble, "Highlight", MeshKind::Sphere, glm::vec3(-0.27f, 0.32f, -0.43f) * kBubbleDiameter,
+          glm::vec3(0.26f * kBubbleDiameter), glm::vec4(1.0f, 1.0f, 1.0f, 0.55f));
 
   auto& floating = bubble.AddComponent<FloatingBombBubble>();
   floating.bombRenderer = &bomb;

@@ -23,6 +23,7 @@
 #include "ui/CarScrollView.h"
 #include "ui/CarUiContainer.h"
 #include "ui/CarUnlocker.h"
+#include "ui/NewCardMarks.h"
 #include "ui/TreadmillScrollViews.h"
 #include "world/ConveyorScript.h"
 #include "world/TreamillUpgradeButton.h"
@@ -51,6 +52,7 @@ constexpr glm::vec4 kSizeColor(0.22f, 0.52f, 0.95f, 1.0f);
 constexpr glm::vec4 kUnlockColor(0.62f, 0.36f, 0.95f, 1.0f);
 constexpr glm::vec4 kLevelColor(1.0f, 0.84f, 0.30f, 1.0f);
 constexpr glm::vec4 kClear(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr glm::vec4 kNewBadgeColor(0.93f, 0.25f, 0.30f, 1.0f);
 
 GameObject& Widget(Scene& scene, GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                    glm::vec2 anchorMax, glm::vec2 position, glm::vec2 size) {
@@ -145,6 +147,15 @@ CarUiContainerTemplate CardTemplate(int treadmill, std::vector<glm::vec4> paints
     container.carImage = &AddImage(picture, paint, "car", false);
     container.carNameText = &Label(scene, card, "CarName", {0.0f, 1.0f}, {0.0f, 1.0f}, {228.0f, -16.0f},
                                    {430.0f, 64.0f}, 50.0f, kWhite);
+    // "NEW" on the picture's corner while a level-up has just opened the card.
+    GameObject& badge =
+        Widget(scene, card, "NewBadge", {0.0f, 1.0f}, {0.0f, 1.0f}, {70.0f, -24.0f}, {112.0f, 48.0f});
+    AddImage(badge, kNewBadgeColor, kRoundedSprite, false);
+    Label(scene, badge, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {112.0f, 48.0f}, 34.0f, kWhite,
+          TextAlignment::Center)
+        .SetText("NEW");
+    badge.SetActive(false);
+    container.newBadge = &badge;
 
     // Unlocked: level, spawn rate and size on the left, the two purchases on the right,
     // each button on the row of the value it raises.
@@ -364,6 +375,10 @@ void BuildShops(MainSceneParts& parts) {
   // raises it, after them (the level-up popup, built later, comes after it in turn).
   AnswerAfter(scene, parts.events.levelUpButtonClickedEvent,
               Respond<CarUnlocker>(&unlocker, &CarUnlocker::LevelUpCallback), wiring);
+  auto& marks = panel.AddComponent<NewCardMarks>();
+  for (CarScrollView* shop : shops) marks.shops.emplace_back(shop);
+  AnswerAfter(scene, parts.events.levelUpButtonClickedEvent,
+              Respond<NewCardMarks>(&marks, &NewCardMarks::LevelUpCallback), wiring);
 }
 
 }  // namespace bd

@@ -7,10 +7,10 @@
 #include "actions/ParticleControl.h"
 #include "boot/Sky.h"
 #include "core/GameEventListener.h"
-#include "engine/audio/Audio.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -132,7 +132,9 @@ void BuildCoinEffects(Scene& scene, const WorldTuning& world, RectTransform& coi
 }  // namespace
 
 float TreadmillX(const WorldTuning& world, int index) {
-  return world.treadmillSpacing * static_cast<float>(index);
+  // The camera looks along -Z, so the screen's right is world -X: the treadmills follow one
+  // another that way, and the next one slides in from the right, the side its arrow points to.
+  return -world.treadmillSpacing * static_cast<float>(index);
 }
 
 World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue,
@@ -160,16 +162,17 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
 
   // One catch volume under every belt and far past the drop, since blasted cars fly; the
   // floor lies below it so nothing falls for ever.
-  float span = world.treadmillSpacing * (kTreadmillCount - 1);
+  const float span = world.treadmillSpacing * (kTreadmillCount - 1);
+  const float middleX = (TreadmillX(world, 0) + TreadmillX(world, kTreadmillCount - 1)) * 0.5f;
   float catchLength = world.beltLength + 120.0f;
   GameObject& catchVolume = scene.CreateObject("DeathVolume");
   catchVolume.tag = kDeathVolumeTag;
   catchVolume.GetTransform().localPosition =
-      glm::vec3(span * 0.5f, -6.0f, catchLength * 0.5f - halfLength - 10.0f);
+      glm::vec3(middleX, -6.0f, catchLength * 0.5f - halfLength - 10.0f);
   auto& catchBox = catchVolume.AddComponent<BoxCollider>();
   catchBox.isTrigger = true;
   catchBox.size = glm::vec3(span + world.treadmillSpacing * 4.0f, 6.0f, catchLength);
-  StaticBox(scene, nullptr, "Floor", {span * 0.5f, -9.5f, catchLength * 0.5f - halfLength - 10.0f},
+  StaticBox(scene, nullptr, "Floor", {middleX, -9.5f, catchLength * 0.5f - halfLength - 10.0f},
             {span + world.treadmillSpacing * 6.0f, 1.0f, catchLength + 20.0f},
             glm::vec4(0.36f, 0.55f, 0.38f, 1.0f));
 

@@ -25,7 +25,8 @@ float TreadmillX(const WorldTuning& world, int index);
 
 /// Builds the treadmill world into `scene`: belts with rails, spawn points and the catch
 /// volume below the drop, the main camera behind the drop of treadmill 0, the earnings
-/// tick, car saving, the tap blast and the coin effects flying to `coinCounter`.
+/// tick, car saving, the tap blast and the coin effects flying to `coinCounter` (the counter's
+/// coin icon, so they land beside the digits).
 World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>& catalogue,
                  const GameEvents& events, RectTransform& coinCounter, GameObject& canvas);
 

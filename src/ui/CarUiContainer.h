@@ -43,6 +43,8 @@ class CarUiContainer : public Component {
   Ref<Button> carSizeButton;
   /// Unlocks the card for a rewarded video.
   Ref<Button> unlockButton;
+  /// Optional: the "NEW" badge of a card a level-up has just opened (shown by `NewCardMarks`).
+  Ref<GameObject> newBadge;
 
   /// Fills the texts and the picture. `carLevel` and `carSizeLevel` count from 0 and show as
   /// one more; a price shows as "Max" when its level equals its maximum (`carMaxLevel`, 3);

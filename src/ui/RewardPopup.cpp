@@ -12,6 +12,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TweenManager.h"
+#include "engine/uikit/UiTweens.h"
 
 namespace bd {
 
@@ -89,9 +90,7 @@ void RewardPopup::ShowBaseContainer() {
   backdrop->raycastTarget = true;
   // Only the backdrop's own alpha moves; it stays black and its children keep theirs.
   backdrop->color = glm::vec4(0.0f, 0.0f, 0.0f, backdrop->color.a);
-  GetEngine()
-      .Tweens()
-      .Fade(*backdrop, kBackdropAlpha, baseContainerAppearTime)
+  UiTweens::Fade(GetEngine().Tweens(), *backdrop, kBackdropAlpha, baseContainerAppearTime)
       .SetEase(Ease::Linear)
       .OnComplete([self = Ref<RewardPopup>(this)] {
         if (RewardPopup* popup = self.Get()) popup->ShowPopupPanel();
@@ -121,6 +120,7 @@ void RewardPopup::ShowButtons() {
 
 void RewardPopup::GetReward() {
   Hide();
+  ++rewardsTaken;
   if (LevelManager* levels = Levels()) Pay(levels->GetLevelReward());
 }
 
@@ -131,6 +131,7 @@ void RewardPopup::GetVideoReward() {
     RewardPopup* popup = self.Get();
     if (!success || popup == nullptr) return;  // a failed video leaves both choices open
     popup->Hide();
+    ++popup->videoRewardsPaid;
     if (LevelManager* levels = Levels()) Pay(levels->GetLevelVideoReward());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlaySoundByIndex(kRewardSound);
   });

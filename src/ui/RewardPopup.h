@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/uikit/Button.h"
@@ -50,6 +52,9 @@ class RewardPopup : public Component {
   float baseContainerAppearTime = 0.25f;
   /// Seconds of each of the five scale steps.
   float popupPanelAppearTime = 0.2f;
+  // Run statistics for reports, whoever pressed: plain rewards taken and video rewards paid.
+  int64_t rewardsTaken = 0;
+  int64_t videoRewardsPaid = 0;
 
   /// Starts the show chain; a second start while one runs is not prevented.
   void Show();

@@ -1,5 +1,7 @@
 #include "world/CarsEarningsManager.h"
 
+#include "actions/PayoutPopups.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -43,7 +45,7 @@ int32_t CarsEarningsManager::PayoutAmount(int32_t accumulatedEarnings, bool doub
       std::clamp<int64_t>(amount, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-void CarsEarningsManager::CarFellTriggered(glm::vec3 /*targetPos*/, int32_t accumulatedEarnings,
+void CarsEarningsManager::CarFellTriggered(glm::vec3 targetPos, int32_t accumulatedEarnings,
                                            GameObject& OBJThatFell) {
   const int32_t amount = PayoutAmount(accumulatedEarnings, coinsPowerupActive);
   ++carsFallen;
@@ -53,6 +55,7 @@ void CarsEarningsManager::CarFellTriggered(glm::vec3 /*targetPos*/, int32_t accu
     wallet->IncreaseCoins(amount);  // the balance is saved and its event answered before the car leaves
   else
     Log::Error("A car fell with {} coins but there is no wallet; the coins are lost.", amount);
+  if (PayoutPopups* popups = PayoutPopups::INSTANCE.Get()) popups->ShowPayout(targetPos, amount);
   ObjectPool::Of(GetScene()).Despawn(OBJThatFell);
 }
 

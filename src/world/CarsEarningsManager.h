@@ -37,7 +37,8 @@ class CarsEarningsManager : public Component {
 
   /// The payout of a fall: pays `accumulatedEarnings` (doubled while the powerup runs,
   /// saturating at 2 147 483 647) into the wallet, whose event answers run at once, then
-  /// returns `OBJThatFell` to the object pool. `targetPos` (the fall position) is not used.
+  /// returns `OBJThatFell` to the object pool. `targetPos` (the fall position) is where the
+  /// payout's "+N" rises from (`PayoutPopups`), when the scene has one.
   void CarFellTriggered(glm::vec3 targetPos, int32_t accumulatedEarnings, GameObject& OBJThatFell);
   /// Starts doubling payouts (answers the powerup's start).
   void ActivateCoinsPowerup();

@@ -8,9 +8,9 @@
 
 #include "actions/BlastTarget.h"
 #include "actions/SoundManager.h"
-#include "engine/audio/Audio.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "support/TestEngine.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "actions/ParticleControl.h"
-#include "engine/audio/Audio.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/AudioSource.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Canvas.h"

@@ -47,6 +47,19 @@ TEST(CommandLine, ChoosesThePublisherKitAndTheScene) {
   }
 }
 
+TEST(CommandLine, ReadsTheDemoKitsAdvertTimesAndTheHintSwitch) {
+  CommandLineResult result = Parse({"--ad-grace", "30", "--ad-interval", "45.5", "--no-hints"});
+  ASSERT_TRUE(result.options.has_value()) << result.output;
+  EXPECT_EQ(result.options->adGraceSeconds, 30.0);
+  EXPECT_EQ(result.options->adIntervalSeconds, 45.5);
+  EXPECT_FALSE(result.options->hints);
+  CommandLineResult plain = Parse({});
+  ASSERT_TRUE(plain.options.has_value());
+  EXPECT_FALSE(plain.options->adGraceSeconds.has_value());  // the kit's own defaults
+  EXPECT_TRUE(plain.options->hints);
+  for (const char* bad : {"-1", "nan", "soon"}) EXPECT_EQ(Parse({"--ad-grace", bad}).exitCode, 2) << bad;
+}
+
 TEST(CommandLine, DefaultsLeaveOptionalValuesUnset) {
   CommandLineResult result = Parse({});
   ASSERT_TRUE(result.options.has_value());

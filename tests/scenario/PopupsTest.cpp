@@ -61,7 +61,8 @@ class Launch {
       renderer->SetFramebufferSize(framebuffer);
     }
     tuning = LoadGameTuning();
-    RegisterGameScenes(*engine, tuning);
+    // Pictures are taken without the first steps' hints: a clean screen.
+    RegisterGameScenes(*engine, tuning, GameSettings{.screenshotDir = {}, .hints = framebuffer.x <= 0});
     engine->Scenes().Load(kMainSceneName);
     if (runFirstFrame) Frames(1);
   }

@@ -59,9 +59,10 @@ TEST(WorldRun, AutoplayFromAFreshProfileSpawnsBlastsAndPaysAndTheCarsComeBack) {
 
   // The next launch starts with the saved cars on the belt.
   // The boot scene hands over to the game after a tenth of a second.
+  // A car saved at the edge of the drop may fall in that moment; it is paid, not lost.
   nlohmann::json next = PlayHeadless(dir / "profile", dir / "second.json", 0.5, {}, false);
-  EXPECT_EQ(next["carsOnBelts"][0].get<int>(), onBelt0);
-  EXPECT_EQ(next["coins"], report["coins"]);
+  EXPECT_EQ(next["carsOnBelts"][0].get<int>() + next["carsFallen"].get<int>(), onBelt0);
+  EXPECT_EQ(std::stoll(next["coins"].get<std::string>()), coins + next["coinsPaidOut"].get<int64_t>());
 }
 
 TEST(WorldRun, SameSeedAndInputGiveTheSameWorld) {

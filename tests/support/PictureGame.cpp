@@ -35,7 +35,7 @@ PictureGame::PictureGame(PreferenceStore& profile, const Tuning& tuning, Options
   services.seed = options.seed;
   services.publisherKit = std::move(options.kit);
   game = std::make_unique<Engine>(std::move(services));
-  RegisterGameScenes(*game, tuning);
+  RegisterGameScenes(*game, tuning, GameSettings{.screenshotDir = {}, .hints = options.hints});
   renderer = &static_cast<GlRenderer&>(game->AddSystem(std::make_unique<GlRenderer>(*game)));
   renderer->SetFramebufferSize(size);
   game->Scenes().Load(options.scene);

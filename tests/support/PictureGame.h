@@ -43,6 +43,7 @@ class PictureGame {
     uint64_t seed = 5;
     std::string scene = "Main";
     std::unique_ptr<PublisherKit> kit;  // none when null
+    bool hints = false;                 // the first steps' hints; off keeps pictures clean
   };
 
   PictureGame(PreferenceStore& profile, const Tuning& tuning, Options options);

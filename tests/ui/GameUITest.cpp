@@ -1,8 +1,9 @@
 #include "ui/GameUI.h"
 
-#include <gtest/gtest.h>
-
+#include <cmath>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "actions/SoundManager.h"
 #include "boot/GameAssets.h"
@@ -11,8 +12,9 @@
 #include "core/GameEventListener.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
-#include "engine/audio/Audio.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
+#include "engine/scene/AudioSource.h"
+#include "engine/scene/Camera.h"
 #include "engine/uikit/PointerRouter.h"
 #include "engine/uikit/RectTransform.h"
 #include "support/TestEngine.h"
@@ -246,6 +248,11 @@ TEST_F(MainSceneGameScreen, CoinCounterShowsTheBalanceFromTheFirstFrameAndAfterC
 TEST_F(MainSceneGameScreen, TappedArrowsSlideTheCameraAndShowTheLockPanelOverLockedTreadmills) {
   const float start = CameraX();
   EXPECT_FLOAT_EQ(start, TreadmillX(tuning.world, 0));
+  // The next treadmill lies to the screen's right, where ">" points, so it slides in from there.
+  const Camera* view = Camera::Main(test.scene());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->WorldToScreenPoint(glm::vec3(TreadmillX(tuning.world, 1), 0.0f, 0.0f)).x,
+            view->ViewportSize().x);
   EXPECT_FALSE(Arrow("PreviousTreadmillButton").IsInteractable());
   EXPECT_FALSE(LockPanel().ActiveSelf());
 
@@ -253,8 +260,9 @@ TEST_F(MainSceneGameScreen, TappedArrowsSlideTheCameraAndShowTheLockPanelOverLoc
   EXPECT_EQ(test->Audio().Played().back().clip, "navigation");
   EXPECT_TRUE(LockPanel().ActiveSelf());
   EXPECT_EQ(test.scene().FindFirst<TreadmillLockManager>()->lockText->GetText(), "Level 10");
-  EXPECT_GT(CameraX(), start);
-  EXPECT_LT(CameraX(), TreadmillX(tuning.world, 1));  // still sliding
+  const float treadmill1 = TreadmillX(tuning.world, 1);
+  EXPECT_GT(std::abs(CameraX() - start), 0.0f);
+  EXPECT_LT(std::abs(CameraX() - start), std::abs(treadmill1 - start));  // still sliding
   test.StepSeconds(1.0f);
   EXPECT_FLOAT_EQ(CameraX(), TreadmillX(tuning.world, 1));
 

@@ -4,7 +4,7 @@
 
 #include "actions/SoundManager.h"
 #include "core/GameEventListener.h"
-#include "engine/audio/Audio.h"
+#include "engine/scene/AudioSource.h"
 #include "support/TestEngine.h"
 
 namespace bd {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameEventListener.h"
-#include "engine/audio/Audio.h"
+#include "engine/scene/AudioSource.h"
 #include "support/TestEngine.h"
 #include "ui/CanvasGroupVisibility.h"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/scene/Engine.h"
 
 namespace bd {
 namespace {
@@ -103,29 +102,5 @@ void AudioSystem::ClearPlayed() {
 }
 
 void AudioSystem::AdvanceInternal(float realSeconds) { device->Advance(realSeconds); }
-
-void AudioSource::Awake() {
-  if (voice < 0) voice = GetEngine().Audio().CreateVoice();
-}
-
-void AudioSource::OnDisable() { Stop(); }
-
-void AudioSource::Play() {
-  if (clip == nullptr || !IsAlive()) return;
-  if (!IsActiveAndEnabled()) {
-    // Disabling silences a source, so a disabled one must not start a sound nothing would stop.
-    Log::Warning("AUDIO: cannot play a disabled audio source on '{}'", GetGameObject().name);
-    return;
-  }
-  // A source played before it woke (built inside a build scope) still gets its voice.
-  if (voice < 0) voice = GetEngine().Audio().CreateVoice();
-  GetEngine().Audio().Play(voice, *clip, pitch, volume);
-}
-
-void AudioSource::Stop() {
-  if (voice >= 0) GetEngine().Audio().Stop(voice);
-}
-
-bool AudioSource::IsPlaying() const { return voice >= 0 && GetEngine().Audio().IsPlaying(voice); }
 
 }  // namespace bd

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -88,7 +90,28 @@ DemoPublisherKit::DemoPublisherKit(std::set<std::string, std::less<>> samples)
 
 DemoPublisherKit::~DemoPublisherKit() = default;
 
-void DemoPublisherKit::Attach(Engine& target) { engine = &target; }
+void DemoPublisherKit::Attach(Engine& target) {
+  engine = &target;
+  PreferenceStore& prefs = target.Prefs();
+  const int32_t before = prefs.GetInt(kSessionsKey, 0);
+  firstSession = before <= 0;
+  prefs.SetInt(kSessionsKey,
+               before < 0 ? 1 : before + (before < std::numeric_limits<int32_t>::max() ? 1 : 0));
+  sessionSeconds = 0.0;
+  Log::Info("KIT: session {} begins; interstitials wait {:.0f} s, keep {:.0f} s apart", before + 1,
+            interstitialRules.sessionGraceSeconds, interstitialRules.minIntervalSeconds);
+}
+
+InterstitialVerdict DemoPublisherKit::JudgeNow() const {
+  InterstitialMoment moment;
+  moment.sessionSeconds = sessionSeconds;
+  moment.sinceLastShown = sinceShown;
+  moment.firstSession = firstSession;
+  moment.levelledUp = levelledUp && levelledUp();
+  moment.fingerDown = engine != nullptr && engine->GetInput().PointerHeld();
+  moment.tapGap = tapGap;
+  return JudgeInterstitial(interstitialRules, gameInterval, moment);
+}
 
 void DemoPublisherKit::SetVideoSeconds(float seconds) { videoSeconds = Sanitised(seconds); }
 
@@ -138,12 +161,14 @@ bool DemoPublisherKit::ShowInterstitial() {
     Log::Info("KIT: interstitial skipped (another advert is on screen)");
     return false;
   }
-  if (!pacer.TryShow()) {
+  if (const InterstitialVerdict verdict = JudgeNow(); verdict != InterstitialVerdict::Show) {
     ++record.interstitialsSkipped;
-    Log::Info("KIT: interstitial skipped ({:.2f} s since the last one, minimum {:.2f} s)",
-              pacer.SecondsSinceShown(), pacer.MinInterval());
+    Log::Info("KIT: interstitial skipped ({}; {:.1f} s into the session)", VerdictText(verdict),
+              sessionSeconds);
     return false;
   }
+  sinceShown = 0.0;
+  record.interstitialTimes.push_back(sessionSeconds);
   if (!BuildOverlay(DemoAdvert::Interstitial)) {
     Log::Info("KIT: interstitial shown with no scene to show it in");
   } else {
@@ -154,8 +179,9 @@ bool DemoPublisherKit::ShowInterstitial() {
 }
 
 void DemoPublisherKit::SetInterstitialInterval(float seconds) {
-  pacer.SetMinInterval(seconds);
-  Log::Info("KIT: interstitial interval set to {:.2f} s", pacer.MinInterval());
+  gameInterval = Sanitised(seconds);
+  Log::Info("KIT: the game asks for interstitials {:.2f} s apart (the kit keeps at least {:.2f} s)",
+            gameInterval, interstitialRules.minIntervalSeconds);
 }
 
 bool DemoPublisherKit::IsInSample(std::string_view sampleName) {
@@ -306,7 +332,14 @@ void DemoPublisherKit::RoutePointer(Input& input) {
 
 void DemoPublisherKit::Tick(float realSeconds) {
   const float seconds = Sanitised(realSeconds);
-  pacer.Advance(seconds);
+  sessionSeconds += seconds;
+  if (sinceShown) *sinceShown += seconds;
+  if (sinceLatestPress) *sinceLatestPress += seconds;
+  // This frame's press, seen before the overlay (if any) takes it.
+  if (engine != nullptr && engine->GetInput().PointerDownThisFrame()) {
+    tapGap = sinceLatestPress;
+    sinceLatestPress = 0.0;
+  }
 
   // Videos that had nowhere to show fail now, outside the caller's own step.
   for (std::function<void(bool)>& onDone : std::exchange(failing, {})) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 
 #include "engine/base/PublisherKit.h"
 #include "engine/base/Ref.h"
-#include "engine/publisher/InterstitialPacer.h"
+#include "engine/publisher/InterstitialPolicy.h"
 
 namespace bd {
 
@@ -28,7 +29,8 @@ struct DemoKitRecord {
   int rewardedRequests = 0;
   std::vector<bool> rewardedAnswers;  // answers delivered, in delivery order
   int interstitialsShown = 0;
-  int interstitialsSkipped = 0;  // within the minimum interval, or over another advert
+  int interstitialsSkipped = 0;           // held back by the rules, or over another advert
+  std::vector<double> interstitialTimes;  // session seconds at which each one showed
   std::vector<std::string> sampleQueries;
   int gameStartedReports = 0;
   std::vector<int32_t> gameStartedLevels;  // the level of each report, in order
@@ -38,7 +40,9 @@ struct DemoKitRecord {
 /// runs and the window's default. A rewarded video is a full-screen overlay counting a few
 /// real seconds down, with a close button that answers failure and, once the countdown is
 /// over, a claim button that answers success; an interstitial is a short overlay that closes
-/// by itself, shown no more often than the minimum interval allows.
+/// by itself, shown only when its rules (`InterstitialRules`: a grace time at the start of a
+/// session, none in a player's first session before their first level-up, a minimum interval,
+/// never while a finger is down or while the player is tapping) allow it.
 ///
 /// The overlay is built with the UI widgets on a canvas above every other one in the active
 /// scene, and is kept across scene loads. While it shows it takes every press and key of the
@@ -57,13 +61,27 @@ class DemoPublisherKit final : public PublisherKit {
   static constexpr int kOverlaySortingOrder = 1000;
   /// Name of the overlay's root object.
   static constexpr const char* kOverlayName = "DemoAdvertOverlay";
+  /// The kit's own key in the preference store: sessions begun with this kit.
+  static constexpr const char* kSessionsKey = "DemoKitSessions";
 
   /// `samples`: the A/B samples the player is in; every other name answers false.
   explicit DemoPublisherKit(std::set<std::string, std::less<>> samples = {});
   ~DemoPublisherKit() override;
 
-  /// The engine whose active scene shows the overlays and whose input the overlay reads.
+  /// The engine whose active scene shows the overlays and whose input the overlay reads. Begins
+  /// a session: counts it in the engine's store (the first one is the player's first session).
   void Attach(Engine& engine);
+  /// When interstitials may show (see `InterstitialRules`).
+  void SetInterstitialRules(const InterstitialRules& rules) { interstitialRules = rules; }
+  const InterstitialRules& Rules() const { return interstitialRules; }
+  /// Tells the kit whether the player has levelled up yet; without it they never have.
+  void SetLevelledUpProbe(std::function<bool()> probe) { levelledUp = std::move(probe); }
+  /// Whether this session is the player's first with this kit.
+  bool FirstSession() const { return firstSession; }
+  /// Real seconds since the session began (ticks since `Attach`).
+  double SessionSeconds() const { return sessionSeconds; }
+  /// What the rules would say to an interstitial asked for now.
+  InterstitialVerdict JudgeNow() const;
   /// Real seconds of a video's countdown; negative or non-finite values are taken as 0.
   void SetVideoSeconds(float seconds);
   /// Real seconds an interstitial shows; negative or non-finite values are taken as 0.
@@ -108,7 +126,14 @@ class DemoPublisherKit final : public PublisherKit {
   std::set<std::string, std::less<>> samples;
   float videoSeconds = kDefaultVideoSeconds;
   float interstitialSeconds = kDefaultInterstitialSeconds;
-  InterstitialPacer pacer;
+  InterstitialRules interstitialRules;
+  float gameInterval = 0.0f;
+  std::function<bool()> levelledUp;
+  bool firstSession = true;
+  double sessionSeconds = 0.0;
+  std::optional<double> sinceShown;        // since the last interstitial shown
+  std::optional<double> sinceLatestPress;  // since the latest press of the pointer
+  std::optional<double> tapGap;            // between the latest press and the one before
   DemoKitRecord record;
 
   std::deque<std::function<void(bool)>> videos;    // request order; the front one shows

@@ -26,7 +26,17 @@ enum class QuadShape {
 };
 
 /// The built-in icons an Image sprite name can ask for.
-enum class QuadIcon { Circle = 0, ArrowLeft = 1, ArrowRight = 2, Lock = 3, Coin = 4, Car = 5 };
+enum class QuadIcon {
+  Circle = 0,
+  ArrowLeft = 1,
+  ArrowRight = 2,
+  Lock = 3,
+  Coin = 4,
+  Car = 5,
+  Ring = 6,
+  ArrowDown = 7,
+  ArrowUp = 8
+};
 
 /// A clip rect that lets everything through.
 inline constexpr glm::vec4 kNoQuadClip{-1e30f, -1e30f, 1e30f, 1e30f};

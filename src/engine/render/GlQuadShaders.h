@@ -2,7 +2,9 @@
 
 #include <string_view>
 
-// The shader body of the quad batch (GlQuadBatch); GlProgram puts the version prelude before it.
+// The shader bodies of the screen's quads (GlQuadBatch), of the depth the opaque ones write
+// first (GlScreenOccluders) and of laying a kept picture of them over the frame
+// (GlScreenLayer); GlProgram puts the version prelude before them.
 namespace bd::shaders {
 
 // Quads are pulled from a data texture, seven texels each, six vertices each: one plain
@@ -102,6 +104,12 @@ float Icon(int icon, vec2 p) {
     float keyhole = length(p - vec2(0.0, -0.2)) - 0.1;
     return max(min(body, shackle), -keyhole);
   }
+  if (icon == 6) return abs(length(p) - 0.78) - 0.14;
+  if (icon == 7 || icon == 8) {
+    float s = icon == 7 ? 1.0 : -1.0;
+    float d = min(Segment(p, vec2(-0.55, 0.25 * s), vec2(0.0, -0.3 * s)), Segment(p, vec2(0.0, -0.3 * s), vec2(0.55, 0.25 * s)));
+    return d - 0.17;
+  }
   return length(p) - 0.95;
 }
 
@@ -171,6 +179,29 @@ void main() {
   float inside = step(vClip.x, vPixel.x) * step(vClip.y, vPixel.y) * step(vPixel.x, vClip.z) * step(vPixel.y, vClip.w);
   fragColor = color * inside;
 }
+)";
+
+// Up to 16 rects (pixels: x, y, width, height from the bottom-left), six vertices each, at
+// the near plane; nothing but depth is written.
+inline constexpr std::string_view kOccluderVertex = R"(uniform vec4 uRects[16];
+uniform vec2 uScreen;
+const vec2 kCorners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+void main() {
+  vec4 rect = uRects[gl_VertexID / 6];
+  vec2 pixel = rect.xy + kCorners[gl_VertexID % 6] * rect.zw;
+  gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, -1.0, 1.0);
+}
+)";
+
+inline constexpr std::string_view kOccluderFragment = R"(out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+)";
+
+// The screen's quads drawn earlier into a texture of the framebuffer's size, laid over the
+// frame again (premultiplied) through the occluder vertex shader's rects.
+inline constexpr std::string_view kLayerFragment = R"(uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 }  // namespace bd::shaders

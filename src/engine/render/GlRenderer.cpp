@@ -14,23 +14,26 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/scene/Camera.h"
-#include "engine/uikit/Canvas.h"
-#include "engine/scene/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/GlFont.h"
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
 #include "engine/render/GlQuadBatch.h"
+#include "engine/render/GlScreenLayer.h"
+#include "engine/render/GlScreenOccluders.h"
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
-#include "engine/base/Log.h"
+#include "engine/render/GlWorldLabels.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/Scene.h"
 #include "engine/render/WorldText.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/uikit/Canvas.h"
 
 #ifndef BELTDROP_FONT_FILE
 #define BELTDROP_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -43,15 +46,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kMinAlpha = 0.002f;
 constexpr const char* kStripeTexture = "belt_stripes";
-// World labels: a dark rim this many baked pixels wide keeps them readable on any ground.
-constexpr float kLabelOutline = 4.5f;
-constexpr glm::vec4 kLabelOutlineColor{0.12f, 0.07f, 0.02f, 0.9f};
 // Contact shadows: darkest alpha and how far they reach past the body's footprint.
 constexpr float kShadowAlpha = 0.42f;
 constexpr glm::vec2 kShadowSpread{1.22f, 1.12f};
 // Meshes by the pixels their bounding sphere's radius spans: below the first figure the
-// simple mesh, below the second the rough one, below the last none (too small to see).
-constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 0.6f};
+// simple mesh, below the second the rough one, below the last none. The last is what makes a
+// far car simple: its wheels and small parts go, its body stays until it is a few pixels.
+constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 1.5f};
+// Contact shadows whose half-size spans fewer pixels than this are not drawn.
+constexpr float kMinShadowPixels = 1.5f;
 
 // What the renderer does with a component.
 enum class Role : uint8_t { Other, Mesh, Label, Particles, Canvas, Body, Box };
@@ -83,13 +86,6 @@ struct Footprint {
   glm::vec3 meshMax{std::numeric_limits<float>::lowest()};
   glm::vec3 shapeMin{std::numeric_limits<float>::max()};
   glm::vec3 shapeMax{std::numeric_limits<float>::lowest()};
-};
-
-struct LabelDraw {
-  const WorldText* text;
-  glm::vec3 position;
-  float size;
-  float depth;
 };
 
 struct ParticleDraw {
@@ -126,14 +122,17 @@ struct GlRenderer::State {
   bool broken = false;
   std::unique_ptr<GlMeshPass> meshes;
   std::unique_ptr<GlQuadBatch> quads;
+  std::unique_ptr<GlScreenOccluders> occluders;
+  std::unique_ptr<GlScreenLayer> screenLayer;
   std::unique_ptr<GlFont> font;
   GLuint blankTexture = 0;  // bound as the font when there is none
 
   // This frame's lists, kept between frames so their storage is reused.
   MeshBuckets buckets;
-  std::vector<LabelDraw> labels;
+  GlWorldLabels labels;
   std::vector<ParticleDraw> worldParticles, screenParticles;
   std::vector<Canvas*> canvases;
+  std::vector<QuadInstance> screenQuads;  // the UI, built before the 3D pass
   TextLayout layout;
   // Keyed by the type's identity (hashing a type_index would hash its name on every lookup).
   std::unordered_map<const std::type_info*, Role> roles;
@@ -152,9 +151,9 @@ struct GlRenderer::State {
   Role RoleOf(const Component& component);
   void AddMesh(const MeshRenderer& mesh, const glm::mat4& world, Footprint* body);
   void AddShadow(const Footprint& body);
-  void AddLabels();
   void AddWorldParticles();
-  void AddScreenParticles();
+  void AddScreenParticles(std::vector<QuadInstance>& out);
+  void BuildScreen(glm::vec2 size);
   void WriteScreenshots();
   GLuint FontTexture() const { return font ? font->Texture() : blankTexture; }
 };
@@ -164,14 +163,22 @@ bool GlRenderer::State::EnsureResources() {
   triedResources = true;
   auto meshPass = GlMeshPass::Create();
   auto quadBatch = GlQuadBatch::Create();
-  if (!meshPass || !quadBatch) {
-    Log::Error("RENDER: cannot draw with this GL context: {}",
-               !meshPass ? meshPass.error() : quadBatch.error());
+  auto screenOccluders = GlScreenOccluders::Create();
+  auto layer = GlScreenLayer::Create();
+  std::string error;
+  for (const std::string* part :
+       {!meshPass ? &meshPass.error() : nullptr, !quadBatch ? &quadBatch.error() : nullptr,
+        !screenOccluders ? &screenOccluders.error() : nullptr, !layer ? &layer.error() : nullptr})
+    if (part != nullptr && error.empty()) error = *part;
+  if (!error.empty()) {
+    Log::Error("RENDER: cannot draw with this GL context: {}", error);
     broken = true;
     return false;
   }
   meshes = std::move(*meshPass);
   quads = std::move(*quadBatch);
+  occluders = std::move(*screenOccluders);
+  screenLayer = std::move(*layer);
   auto loaded = GlFont::Load(BELTDROP_FONT_FILE);
   if (loaded)
     font = std::move(*loaded);
@@ -208,7 +215,7 @@ Role GlRenderer::State::RoleOf(const Component& component) {
 
 void GlRenderer::State::Collect(Scene& scene) {
   buckets.Clear();
-  labels.clear();
+  labels.Clear();
   worldParticles.clear();
   screenParticles.clear();
   canvases.clear();
@@ -256,7 +263,7 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
         const float depth = glm::dot(position - cameraPosition, cameraForward);
         if (!(size > 0.0f) || depth <= nearPlane) break;
         if (!frustum->Sees(position, size * (1.0f + 0.4f * static_cast<float>(text.text.size())))) break;
-        labels.push_back({&text, position, size, depth});
+        labels.Add(text, position, size, depth, size * pixelsPerUnit / depth);
         break;
       }
       case Role::Particles: {
@@ -329,28 +336,11 @@ void GlRenderer::State::AddShadow(const Footprint& body) {
   const glm::vec3 centre((min.x + max.x) * 0.5f, body.meshMin.y + 0.02f, (min.z + max.z) * 0.5f);
   const glm::vec2 size = glm::vec2(max.x - min.x, max.z - min.z) * kShadowSpread + 0.25f;
   const glm::mat4 model = glm::scale(glm::translate(body.world, centre), glm::vec3(size.x, 1.0f, size.y));
+  const float radius = MaxScale(model) * 0.5f;
+  const float depth = glm::dot(glm::vec3(model[3]) - cameraPosition, cameraForward);
+  if (depth > nearPlane && radius * pixelsPerUnit / depth < kMinShadowPixels) return;
   if (!frustum->Sees(glm::vec3(model[3]), MaxScale(model))) return;
   buckets.shadows.push_back({model, glm::vec4(0.0f, 0.0f, 0.0f, alpha), glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
-}
-
-void GlRenderer::State::AddLabels() {
-  if (!font || labels.empty()) return;
-  // Far labels first, so near ones draw over them.
-  std::sort(labels.begin(), labels.end(),
-            [](const LabelDraw& a, const LabelDraw& b) { return a.depth > b.depth; });
-  QuadInstance style;
-  style.params = glm::vec4(static_cast<float>(QuadShape::Glyph), 0.0f, kLabelOutline, 0.0f);
-  std::vector<QuadInstance>& out = quads->Pending();
-  for (const LabelDraw& label : labels) {
-    font->Layout(label.text->text, 0.0f, layout);
-    const float s = label.size / GlFont::kBakeSize;
-    const float width = layout.Width() * s;
-    style.color = label.text->color;
-    style.color2 = glm::vec4(glm::vec3(kLabelOutlineColor), kLabelOutlineColor.a * label.text->color.a);
-    if (style.color.a <= kMinAlpha) continue;
-    const glm::vec2 origin(-width * 0.5f, layout.Height() * s * 0.5f);
-    GlUi::AppendGlyphs(layout, origin, s, width, 0.5f, style, glm::vec4(label.position, 1.0f), out);
-  }
 }
 
 void GlRenderer::State::AddWorldParticles() {
@@ -378,8 +368,7 @@ void GlRenderer::State::AddWorldParticles() {
   }
 }
 
-void GlRenderer::State::AddScreenParticles() {
-  std::vector<QuadInstance>& out = quads->Pending();
+void GlRenderer::State::AddScreenParticles(std::vector<QuadInstance>& out) {
   for (const ParticleDraw& draw : screenParticles) {
     const bool local = draw.system->simulationSpace == ParticleSimulationSpace::Local;
     for (const Particle& particle : draw.system->GetParticles()) {
@@ -425,31 +414,38 @@ void GlRenderer::State::DrawFrame() {
   Collect(*scene);
   if (camera != nullptr) GlMeshPass::CollectOutlines(*scene, buckets);
 
+  // The UI first: what its opaque panels will cover is never shaded by the 3D pass.
+  BuildScreen(size);
   if (camera == nullptr) meshes->DrawSky(stats);
   if (camera != nullptr) {
+    occluders->Draw(screenQuads, size, stats);
     meshes->Draw(buckets, viewProjection, cameraPosition, stats);
     const glm::vec3 right = camera->GetTransform().Right(), up = camera->GetTransform().Up();
-    AddLabels();
+    if (font) labels.Append(*font, viewProjection, size, quads->Pending());
     AddWorldParticles();
     quads->FlushWorld(viewProjection, right, up, FontTexture(), stats);
   }
+  std::swap(quads->Pending(), screenQuads);  // the flush empties it; its storage comes back next frame
+  screenLayer->Draw(*quads, framebuffer, FontTexture(), stats);
+}
 
+void GlRenderer::State::BuildScreen(glm::vec2 size) {
+  screenQuads.clear();
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  GlUi ui(font.get(), quads->Pending());
+  GlUi ui(font.get(), screenQuads);
   // Screen-space particles (the coins flying to the counter) belong to the game's own layer:
   // over the canvases of order 0 and below, under the overlays above them.
   bool particlesAdded = false;
   for (Canvas* canvas : canvases) {
     if (!particlesAdded && canvas->sortingOrder > 0) {
-      AddScreenParticles();
+      AddScreenParticles(screenQuads);
       particlesAdded = true;
     }
     if (canvas->ScreenSize() != size) canvas->SetScreenSize(size);
     ui.AddCanvas(*canvas);
   }
-  if (!particlesAdded) AddScreenParticles();
-  quads->FlushScreen(size, FontTexture(), stats);
+  if (!particlesAdded) AddScreenParticles(screenQuads);
 }
 
 void GlRenderer::State::WriteScreenshots() {

@@ -28,13 +28,16 @@ struct SpriteIcon {
   QuadIcon icon;
 };
 // Sprite names drawn by built-in icons; any other name draws the image's plain panel.
-constexpr std::array<SpriteIcon, 7> kSpriteIcons = {{{"circle", QuadIcon::Circle},
-                                                     {"arrow_left", QuadIcon::ArrowLeft},
-                                                     {"arrow_right", QuadIcon::ArrowRight},
-                                                     {"lock", QuadIcon::Lock},
-                                                     {"coin", QuadIcon::Coin},
-                                                     {"left", QuadIcon::ArrowLeft},
-                                                     {"right", QuadIcon::ArrowRight}}};
+constexpr std::array<SpriteIcon, 10> kSpriteIcons = {{{"circle", QuadIcon::Circle},
+                                                      {"ring", QuadIcon::Ring},
+                                                      {"arrow_down", QuadIcon::ArrowDown},
+                                                      {"arrow_up", QuadIcon::ArrowUp},
+                                                      {"arrow_left", QuadIcon::ArrowLeft},
+                                                      {"arrow_right", QuadIcon::ArrowRight},
+                                                      {"lock", QuadIcon::Lock},
+                                                      {"coin", QuadIcon::Coin},
+                                                      {"left", QuadIcon::ArrowLeft},
+                                                      {"right", QuadIcon::ArrowRight}}};
 
 bool IconFor(std::string_view sprite, QuadIcon& icon) {
   std::string lower(sprite);

@@ -9,6 +9,9 @@
 
 namespace bd {
 
+/// A small picture drawn left of a world label's text.
+enum class WorldTextIcon { None, Coin };
+
 /// A text label placed in the world at the object's Transform (plus `offset`), drawn by the
 /// renderer as a flat label turned towards the camera and scaled with the Transform. Data
 /// only for now; headless runs ignore it.
@@ -22,6 +25,9 @@ class WorldText : public Component {
   float size = 1.0f;
   /// Shift of the label from the object's position, in the object's local space.
   glm::vec3 offset{0.0f};
+  /// Drawn left of the text, as flat and as turned to the camera as the text, a little
+  /// shorter than a line.
+  WorldTextIcon icon = WorldTextIcon::None;
 
   void SetText(std::string value) { text = std::move(value); }
   const std::string& GetText() const { return text; }

@@ -5,42 +5,11 @@
 #include <utility>
 
 #include "engine/scene/GameObject.h"
-#include "engine/uikit/CanvasGroup.h"
-#include "engine/uikit/Image.h"
-#include "engine/uikit/RectTransform.h"
+#include "engine/scene/PropertyTrack.h"
 
 namespace bd {
 
 namespace {
-
-float Mix(float a, float b, float k) { return a + (b - a) * k; }
-glm::vec2 Mix(glm::vec2 a, glm::vec2 b, float k) { return a + (b - a) * k; }
-glm::vec3 Mix(glm::vec3 a, glm::vec3 b, float k) { return a + (b - a) * k; }
-glm::quat Mix(glm::quat a, glm::quat b, float k) {
-  if (glm::dot(a, b) < 0.0f) b = -b;  // the short way round
-  return glm::normalize(glm::slerp(a, b, k));
-}
-
-// Reads the start value from the target when the tween starts, writes mixed values after.
-// The tween checks that its target is alive before every call, so the handles hold.
-template <class V, class Read, class Write>
-class PropertyTrack final : public TweenTrack {
- public:
-  PropertyTrack(V to, Read read, Write write) : to(to), read(std::move(read)), write(std::move(write)) {}
-  void Begin() override { from = read(); }
-  void Apply(float k) override { write(Mix(from, to, k)); }
-
- private:
-  V from{};
-  V to;
-  Read read;
-  Write write;
-};
-
-template <class V, class Read, class Write>
-std::unique_ptr<TweenTrack> MakeTrack(V to, Read read, Write write) {
-  return std::make_unique<PropertyTrack<V, Read, Write>>(to, std::move(read), std::move(write));
-}
 
 // Euler angles that start from the current ones and turn each axis by at most 180 degrees.
 class EulerTrack final : public TweenTrack {
@@ -53,7 +22,7 @@ class EulerTrack final : public TweenTrack {
       end[axis] = from[axis] + turn;
     }
   }
-  void Apply(float k) override { object->GetTransform().SetLocalEulerAngles(Mix(from, end, k)); }
+  void Apply(float k) override { object->GetTransform().SetLocalEulerAngles(TweenMix(from, end, k)); }
 
  private:
   Ref<GameObject> object;
@@ -68,7 +37,7 @@ class ValueTrack final : public TweenTrack {
       : from(from), to(to), onUpdate(std::move(onUpdate)) {}
   void Begin() override {}
   void Apply(float k) override {
-    if (onUpdate) onUpdate(Mix(from, to, k));
+    if (onUpdate) onUpdate(TweenMix(from, to, k));
   }
 
  private:
@@ -91,7 +60,7 @@ Tween& TweenManager::Add(const Object* target, std::unique_ptr<TweenTrack> track
 Tween& TweenManager::Scale(GameObject& target, glm::vec3 to, float duration) {
   Ref<GameObject> object(target);
   return Add(&target,
-             MakeTrack(
+             MakePropertyTrack(
                  to, [object] { return object->GetTransform().localScale; },
                  [object](glm::vec3 v) { object->GetTransform().localScale = v; }),
              duration);
@@ -100,7 +69,7 @@ Tween& TweenManager::Scale(GameObject& target, glm::vec3 to, float duration) {
 Tween& TweenManager::Move(GameObject& target, glm::vec3 to, float duration) {
   Ref<GameObject> object(target);
   return Add(&target,
-             MakeTrack(
+             MakePropertyTrack(
                  to, [object] { return object->GetTransform().Position(); },
                  [object](glm::vec3 v) { object->GetTransform().SetPosition(v); }),
              duration);
@@ -109,7 +78,7 @@ Tween& TweenManager::Move(GameObject& target, glm::vec3 to, float duration) {
 Tween& TweenManager::MoveLocal(GameObject& target, glm::vec3 to, float duration) {
   Ref<GameObject> object(target);
   return Add(&target,
-             MakeTrack(
+             MakePropertyTrack(
                  to, [object] { return object->GetTransform().localPosition; },
                  [object](glm::vec3 v) { object->GetTransform().localPosition = v; }),
              duration);
@@ -118,7 +87,7 @@ Tween& TweenManager::MoveLocal(GameObject& target, glm::vec3 to, float duration)
 Tween& TweenManager::MoveX(GameObject& target, float to, float duration) {
   Ref<GameObject> object(target);
   return Add(&target,
-             MakeTrack(
+             MakePropertyTrack(
                  to, [object] { return object->GetTransform().Position().x; },
                  [object](float x) {
                    glm::vec3 p = object->GetTransform().Position();
@@ -135,34 +104,9 @@ Tween& TweenManager::Rotate(GameObject& target, glm::vec3 to, float duration) {
 Tween& TweenManager::RotateQuaternion(GameObject& target, glm::quat to, float duration) {
   Ref<GameObject> object(target);
   return Add(&target,
-             MakeTrack(
+             MakePropertyTrack(
                  glm::normalize(to), [object] { return object->GetTransform().localRotation; },
                  [object](glm::quat q) { object->GetTransform().localRotation = q; }),
-             duration);
-}
-
-Tween& TweenManager::MoveAnchored(RectTransform& target, glm::vec2 to, float duration) {
-  Ref<RectTransform> rect(target);
-  return Add(
-      &target,
-      MakeTrack(
-          to, [rect] { return rect->anchoredPosition; }, [rect](glm::vec2 v) { rect->anchoredPosition = v; }),
-      duration);
-}
-
-Tween& TweenManager::Fade(CanvasGroup& target, float to, float duration) {
-  Ref<CanvasGroup> group(target);
-  return Add(&target,
-             MakeTrack(
-                 to, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }),
-             duration);
-}
-
-Tween& TweenManager::Fade(Image& target, float to, float duration) {
-  Ref<Image> image(target);
-  return Add(&target,
-             MakeTrack(
-                 to, [image] { return image->color.a; }, [image](float a) { image->color.a = a; }),
              duration);
 }
 

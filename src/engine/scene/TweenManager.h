@@ -14,10 +14,7 @@
 
 namespace bd {
 
-class CanvasGroup;
 class GameObject;
-class Image;
-class RectTransform;
 
 /// Owns every running tween and advances them: once per frame on scaled time (time scale 0
 /// freezes them), or once per fixed physics step for tweens set to use it.
@@ -46,16 +43,13 @@ class TweenManager {
   Tween& Rotate(GameObject& target, glm::vec3 to, float duration);
   /// The local rotation to `to` along the shortest arc (spherical interpolation).
   Tween& RotateQuaternion(GameObject& target, glm::quat to, float duration);
-  /// A rect's anchored position (canvas units) to `to`.
-  Tween& MoveAnchored(RectTransform& target, glm::vec2 to, float duration);
-  /// A canvas group's alpha to `to` (0..1).
-  Tween& Fade(CanvasGroup& target, float to, float duration);
-  /// The alpha of an image's colour to `to` (0..1); children are not touched.
-  Tween& Fade(Image& target, float to, float duration);
   /// A float from `from` to `to`; `onUpdate` receives every new value. With `owner`, the
   /// tween ends silently when the owner is destroyed and `CancelTarget(*owner)` reaches it.
   Tween& Value(float from, float to, float duration, std::function<void(float)> onUpdate,
                const Object* owner = nullptr);
+  /// A tween of `track` over `duration` seconds, reached by `CancelTarget(*target)` (null: no
+  /// target); the factories above and other subsystems' tweens (`UiTweens`) are built on it.
+  Tween& Add(const Object* target, std::unique_ptr<TweenTrack> track, float duration);
 
   /// Cancels every tween with this id, leaving values where they are (no OnComplete).
   /// Returns how many were cancelled; id 0 cancels nothing.
@@ -80,7 +74,6 @@ class TweenManager {
   void AdvanceFixed(float step);
 
  private:
-  Tween& Add(const Object* target, std::unique_ptr<TweenTrack> track, float duration);
   void Pass(float seconds, bool fixedStep);
   // Frees ended tweens; only outside a pass, so references and indices stay valid in it.
   void Sweep();

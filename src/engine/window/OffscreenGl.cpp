@@ -1,9 +1,9 @@
 #include "engine/window/OffscreenGl.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/GlContext.h"
 
 namespace bd {
 
@@ -52,9 +52,9 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(glm::ivec2 size) {
   int width = size.x, height = size.y;
   SDL_GL_GetDrawableSize(window, &width, &height);
   gl->size = glm::ivec2(width, height);
-  if (epoxy_gl_version() < 33) {
-    Log::Warning("GL: the context offers OpenGL {}.{}, 3.3 is needed", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+  if (GlContextVersion() < 33) {
+    Log::Warning("GL: the context offers OpenGL {}.{}, 3.3 is needed", GlContextVersion() / 10,
+                 GlContextVersion() % 10);
     return nullptr;
   }
   return gl;
@@ -68,9 +68,9 @@ OffscreenGl::~OffscreenGl() {
 
 void OffscreenGl::Present() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
-  glFinish();
+  GlFinish();
 }
 
-void OffscreenGl::Finish() { glFinish(); }
+void OffscreenGl::Finish() { GlFinish(); }
 
 }  // namespace bd

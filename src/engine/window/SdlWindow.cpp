@@ -3,13 +3,13 @@
 #include "engine/window/OffscreenGl.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <optional>
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "engine/render/GlRenderer.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -126,9 +126,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   }
   opened->context = context;
   SDL_GL_MakeCurrent(window, context);
-  if (epoxy_gl_version() < 33) {
+  if (GlContextVersion() < 33) {
     Log::Info("WINDOW: the context offers OpenGL {}.{}, 3.3 is needed; running headless",
-              epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+              GlContextVersion() / 10, GlContextVersion() % 10);
     return nullptr;
   }
   // Adaptive vsync where offered (a late frame shows at once instead of waiting a whole refresh).
@@ -137,7 +137,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
   opened->RefreshDrawableSize();
   const glm::ivec2 size = opened->WindowSize();
   Log::Info("WINDOW: {} x {} ({} x {} pixels) on '{}', OpenGL {}.{}, vsync {}", size.x, size.y,
-            opened->drawable.x, opened->drawable.y, driver, epoxy_gl_version() / 10, epoxy_gl_version() % 10,
+            opened->drawable.x, opened->drawable.y, driver, GlContextVersion() / 10, GlContextVersion() % 10,
             opened->vsync ? "on" : "off");
   return opened;
 }
@@ -278,7 +278,7 @@ bool SdlWindow::PumpEvents(Engine& engine) {
 }
 
 void SdlWindow::ShareDrawableSize(Engine& engine) {
-  if (auto* renderer = engine.FindSystem<GlRenderer>();
+  if (auto* renderer = engine.FindSystem<Renderer>();
       renderer != nullptr && renderer->FramebufferSize() != drawable)
     renderer->SetFramebufferSize(drawable);
   // Walking every object costs a good part of a millisecond with a thousand cars, so the
@@ -301,7 +301,7 @@ void SdlWindow::Present() {
   // A window's swap waits for the frame to be drawn. The stand-in drivers' swap does not,
   // and a software GL driver then queues frame after frame: hundreds of megabytes within a
   // minute. Waiting here keeps such runs to one frame in flight, as on a real display.
-  if (standInDriver) glFinish();
+  if (standInDriver) GlFinish();
 }
 
 }  // namespace bd

@@ -7,6 +7,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/window/Window.h"
+
 namespace bd {
 
 class Engine;
@@ -28,27 +30,27 @@ struct WindowOptions {
 /// whichever pressed first owns it until it lifts. A pump also hands the drawable size to the
 /// renderer and to every canvas and camera of the active scene (inactive ones too) whenever
 /// the size, the scene or the scene's object count changed since the last time.
-class SdlWindow {
+class SdlWindow final : public Window {
  public:
   /// Opens the window and makes its GL context current. Null, with a "WINDOW: ..." log line,
   /// when there is no display (no video driver, or only SDL's stand-in drivers without being
   /// asked for them by SDL_VIDEODRIVER) or no GL 3.3 core context.
   static std::unique_ptr<SdlWindow> Open(const WindowOptions& options);
-  ~SdlWindow();
+  ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   /// Delivers every waiting window event to `engine` and updates the drawable size. False
   /// once the window was closed or the application asked to quit; the caller then runs the
   /// quit path (`Engine::Quit`).
-  bool PumpEvents(Engine& engine);
+  bool PumpEvents(Engine& engine) override;
   /// Shows the frame drawn since the last call (swaps buffers).
-  void Present();
+  void Present() override;
 
   /// Size in screen coordinates.
   glm::ivec2 WindowSize() const;
   /// Size of the GL framebuffer in pixels (larger than the window size on high-DPI displays).
-  glm::ivec2 DrawableSize() const { return drawable; }
+  glm::ivec2 DrawableSize() const override { return drawable; }
   /// Whether showing a frame waits for the display's refresh.
   bool VsyncOn() const { return vsync; }
   /// The SDL video driver in use ("x11", "wayland", "offscreen", ...).

@@ -1,4 +1,4 @@
-#include "engine/audio/Audio.h"
+#include "engine/scene/AudioSource.h"
 
 #include <cmath>
 #include <limits>

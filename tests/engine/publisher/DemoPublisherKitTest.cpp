@@ -16,6 +16,7 @@
 #include "engine/uikit/Image.h"
 #include "engine/uikit/PointerRouter.h"
 #include "engine/uikit/RectTransform.h"
+#include "support/BorrowedStore.h"
 #include "support/TestEngine.h"
 
 namespace bd {
@@ -177,6 +178,11 @@ TEST(DemoPublisherKit, VideosAskedForWhileOneShowsWaitTheirTurn) {
 
 TEST(DemoPublisherKit, AnInterstitialClosesByItselfAndKeepsTheMinimumInterval) {
   KitScene game;
+  // No rules of the kit's own: the game's interval alone paces them.
+  game.kit->SetInterstitialRules({.sessionGraceSeconds = 0.0f,
+                                  .minIntervalSeconds = 0.0f,
+                                  .tapQuietSeconds = 0.0f,
+                                  .waitForFirstLevelUp = false});
   game.kit->SetInterstitialInterval(10.0f);
   EXPECT_TRUE(game.kit->ShowInterstitial());
   EXPECT_EQ(game.kit->Showing(), DemoAdvert::Interstitial);
@@ -197,6 +203,63 @@ TEST(DemoPublisherKit, AnInterstitialClosesByItselfAndKeepsTheMinimumInterval) {
   game.engine.StepSeconds(DemoPublisherKit::kDefaultInterstitialSeconds + 0.1f);
   EXPECT_EQ(game.kit->Showing(), DemoAdvert::RewardedVideo);
   EXPECT_FALSE(game.kit->ShowInterstitial());  // never over a video
+}
+
+// The kit's own rules in a running game: the session's grace, the player's first session,
+// the interval, and a finger on the screen or a burst of taps.
+TEST(DemoPublisherKit, ShowsInterstitialsOnlyWhenItsRulesAllow) {
+  KitScene game;
+  bool levelledUp = false;
+  game.kit->SetLevelledUpProbe([&] { return levelledUp; });
+  game.kit->SetInterstitialRules({.sessionGraceSeconds = 3.0f, .minIntervalSeconds = 4.0f});
+  game.kit->SetInterstitialInterval(1.0f);  // the game's own interval is shorter: the kit's holds
+  ASSERT_TRUE(game.kit->FirstSession());
+  EXPECT_EQ(game.engine->Prefs().GetInt(DemoPublisherKit::kSessionsKey), 1);
+
+  EXPECT_EQ(game.kit->JudgeNow(), InterstitialVerdict::SessionGrace);
+  EXPECT_FALSE(game.kit->ShowInterstitial());
+  game.engine.StepSeconds(3.1f);
+  EXPECT_EQ(game.kit->JudgeNow(), InterstitialVerdict::BeforeFirstLevelUp);
+  levelledUp = true;
+  ASSERT_EQ(game.kit->JudgeNow(), InterstitialVerdict::Show);
+
+  // A finger held on the screen; then two taps in a row, half a second apart.
+  game.engine->GetInput().FeedPointerDown({60.0f, 60.0f});
+  game.engine.Step();
+  EXPECT_EQ(game.kit->JudgeNow(), InterstitialVerdict::FingerDown);
+  EXPECT_FALSE(game.kit->ShowInterstitial());
+  game.engine->GetInput().FeedPointerUp({60.0f, 60.0f});
+  game.engine.Step();
+  game.engine.StepSeconds(0.5f);
+  game.Tap({60.0f, 60.0f});
+  EXPECT_EQ(game.kit->JudgeNow(), InterstitialVerdict::Tapping);
+  // A calm tap, well after the one before it, may bring one.
+  game.engine.StepSeconds(1.5f);
+  game.Tap({60.0f, 60.0f});
+  EXPECT_TRUE(game.kit->ShowInterstitial());
+  game.engine.StepSeconds(DemoPublisherKit::kDefaultInterstitialSeconds + 0.1f);
+  EXPECT_EQ(game.kit->JudgeNow(), InterstitialVerdict::TooSoon);
+  game.engine.StepSeconds(2.0f);
+  EXPECT_TRUE(game.kit->ShowInterstitial());
+  EXPECT_EQ(game.kit->Record().interstitialsShown, 2);
+  ASSERT_EQ(game.kit->Record().interstitialTimes.size(), 2u);
+  EXPECT_GE(game.kit->Record().interstitialTimes[1] - game.kit->Record().interstitialTimes[0], 4.0);
+}
+
+TEST(DemoPublisherKit, ASecondSessionNeedsNoLevelUpButStillItsGrace) {
+  auto store = PreferenceStore::CreateInMemory();
+  store->SetInt(DemoPublisherKit::kSessionsKey, 1);  // a session before this one
+  DemoPublisherKit kit;
+  EngineServices services;
+  services.prefs = test::BorrowedStore::Of(*store);
+  Engine engine(std::move(services));
+  kit.SetInterstitialRules({.sessionGraceSeconds = 2.0f});
+  kit.Attach(engine);
+  EXPECT_FALSE(kit.FirstSession());
+  EXPECT_EQ(store->GetInt(DemoPublisherKit::kSessionsKey), 2);
+  EXPECT_EQ(kit.JudgeNow(), InterstitialVerdict::SessionGrace);
+  kit.Tick(2.5f);
+  EXPECT_EQ(kit.JudgeNow(), InterstitialVerdict::Show);
 }
 
 TEST(DemoPublisherKit, TheOverlaySurvivesASceneLoad) {

@@ -28,6 +28,8 @@ constexpr ShaderPair kShaders[] = {
     {"mesh", shaders::kMeshVertex, shaders::kMeshFragment},
     {"sky", shaders::kSkyVertex, shaders::kSkyFragment},
     {"quad", shaders::kQuadVertex, shaders::kQuadFragment},
+    {"occluder", shaders::kOccluderVertex, shaders::kOccluderFragment},
+    {"layer", shaders::kOccluderVertex, shaders::kLayerFragment},
 };
 
 struct Outcome {

@@ -324,6 +324,43 @@ TEST_F(GlRendererTest, DrawsUiImagesByLayoutUnlessHidden) {
   }
 }
 
+TEST_F(GlRendererTest, ShowsTheSceneRightUpToTheRoundedCornersOfAnOpaquePanel) {
+  // The panel's inside is kept from the 3D pass; its cut corners and its edges must not be.
+  AddCamera();
+  AddMesh(MeshKind::Box, {0.0f, 0.0f, 6.0f}, glm::vec3(20.0f, 20.0f, 1.0f), kRed);
+  GameObject& canvas = AddCanvas();
+  AddWidget(canvas, {800.0f, 800.0f}).AddComponent<Image>().color = kGreen;  // 200 x 200 pixels
+  Render();
+  EXPECT_TRUE(IsGreen(Pixel(100, 100))) << Show(Pixel(100, 100));
+  EXPECT_TRUE(IsRed(Pixel(1, 1))) << "in the rounded-off corner: " << Show(Pixel(1, 1));
+  EXPECT_TRUE(IsRed(Pixel(203, 100))) << "right of the panel: " << Show(Pixel(203, 100));
+  EXPECT_TRUE(IsRed(Pixel(100, 203))) << "below the panel: " << Show(Pixel(100, 203));
+}
+
+TEST_F(GlRendererTest, KeepsShowingAnUnchangedUiAndShowsEachChangeInTheNextFrame) {
+  // The UI's picture is kept between frames: every frame must still show it, and whatever
+  // changes (colour, place, removal) must show at once.
+  AddCamera();
+  GameObject& canvas = AddCanvas();
+  GameObject& widget = AddWidget(canvas, {400.0f, 400.0f});  // 100 x 100 pixels at the top-left
+  Image& image = widget.AddComponent<Image>();
+  image.color = kGreen;
+  for (int frame = 0; frame < 3; ++frame) {
+    Render();
+    EXPECT_TRUE(IsGreen(Pixel(50, 50))) << "frame " << frame << ": " << Show(Pixel(50, 50));
+  }
+  image.color = kRed;
+  Render();
+  EXPECT_TRUE(IsRed(Pixel(50, 50))) << Show(Pixel(50, 50));
+  widget.GetComponent<RectTransform>()->anchoredPosition = glm::vec2(0.0f, -800.0f);  // 200 pixels down
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(50, 50))) << Show(Pixel(50, 50));
+  EXPECT_TRUE(IsRed(Pixel(50, 250))) << Show(Pixel(50, 250));
+  widget.SetActive(false);
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(50, 250))) << Show(Pixel(50, 250));
+}
+
 TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {
   GameObject& low = AddCanvas();
   GameObject& high = AddCanvas();
@@ -491,6 +528,33 @@ TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   EXPECT_FALSE(IsSky(Pixel(centre.x, centre.y + static_cast<int>(2.0f * pixelsPerUnit))));
   EXPECT_FALSE(IsSky(Pixel(50, kSize.y - 50)));
   EXPECT_TRUE(IsSky(Pixel(kSize.x - 50, kSize.y - 50)));
+}
+
+TEST_F(GlRendererTest, RimsWorldLabelsInDarkAndDrawsTheirCoinFlatBeforeTheText) {
+  AddCamera();
+  GameObject& label = scene().CreateObject("Label");
+  label.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 10.0f);
+  auto& text = label.AddComponent<WorldText>();
+  text.text = "888";
+  text.size = 1.2f;
+  text.color = glm::vec4(1.0f);
+  text.icon = WorldTextIcon::Coin;
+  Render();
+  // On the sky: white glyphs with a dark rim around them, and a gold disc left of them.
+  int white = 0, dark = 0, goldLeft = 0, goldRight = 0;
+  const glm::ivec2 centre = kSize / 2;
+  for (int y = centre.y - 25; y <= centre.y + 25; ++y)
+    for (int x = centre.x - 80; x <= centre.x + 80; ++x) {
+      const glm::u8vec4 c = Pixel(x, y);
+      if (c.r > 235 && c.g > 235 && c.b > 235) ++white;
+      if (c.r < 70 && c.g < 70 && c.b < 70) ++dark;
+      const bool gold = c.r > 190 && c.g > 130 && c.b < 110;
+      (x < centre.x - 20 ? goldLeft : goldRight) += gold ? 1 : 0;
+    }
+  EXPECT_GT(white, 150);
+  EXPECT_GT(dark, 150) << "the glyphs' rim";
+  EXPECT_GT(goldLeft, 60) << "the coin";
+  EXPECT_EQ(goldRight, 0);
 }
 
 TEST_F(GlRendererTest, DrawsScreenParticlesOverTheGameCanvasAndUnderHigherOverlays) {

@@ -8,6 +8,7 @@
 #include "engine/uikit/CanvasGroup.h"
 #include "engine/uikit/Image.h"
 #include "engine/uikit/RectTransform.h"
+#include "engine/uikit/UiTweens.h"
 #include "support/TestEngine.h"
 
 namespace bd {
@@ -169,7 +170,7 @@ TEST_F(TweenManagerTest, CancelsByTargetAndByUniqueId) {
   auto& rect = MakeObject("panel").AddComponent<RectTransform>();
   const uint64_t scale = tweens.Scale(object, glm::vec3(2.0f), 1.0f).UniqueId();
   tweens.Move(object, glm::vec3(5.0f), 1.0f);
-  tweens.MoveAnchored(rect, glm::vec2(100.0f), 1.0f);
+  UiTweens::MoveAnchored(tweens, rect, glm::vec2(100.0f), 1.0f);
 
   // A component is a target of its own: cancelling its object does not reach it.
   EXPECT_EQ(tweens.CancelTarget(rect.GetGameObject()), 0);
@@ -302,9 +303,9 @@ TEST_F(TweenManagerTest, DrivesEachKindOfTargetHalfWay) {
   tweens.MoveX(camera, 20.0f, 1.0f);
   tweens.Rotate(spinner, glm::vec3(0.0f, 10.0f, 0.0f), 1.0f);
   tweens.RotateQuaternion(turner, Transform::QuatFromEuler(glm::vec3(0.0f, 90.0f, 0.0f)), 1.0f);
-  tweens.MoveAnchored(rect, glm::vec2(200.0f, -100.0f), 1.0f);
-  tweens.Fade(group, 0.0f, 1.0f);
-  tweens.Fade(image, 0.5f, 1.0f);
+  UiTweens::MoveAnchored(tweens, rect, glm::vec2(200.0f, -100.0f), 1.0f);
+  UiTweens::Fade(tweens, group, 0.0f, 1.0f);
+  UiTweens::Fade(tweens, image, 0.5f, 1.0f);
   tweens.Advance(0.5f);
 
   const glm::vec3 moved = mover.GetTransform().Position();
