@@ -321,7 +321,9 @@ int RunGame(const CommandLine& options) {
     services.audioDevice = SdlAudioDevice::Open();
     services.hapticsDevice = SdlHaptics::Open();
   }
+  const bool soundless = window && !services.audioDevice;  // a window, but no audio device opened
   Engine engine(std::move(services));
+  if (soundless) engine.Audio().SetOutputAvailable(false);
   auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
   if (demoKit != nullptr) {
     InterstitialRules rules = demoKit->Rules();

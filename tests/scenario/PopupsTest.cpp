@@ -31,6 +31,7 @@
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
+#include "ui/ToggleSwitchLook.h"
 #include "ui/WelcomeBackPopup.h"
 #include "world/Car.h"
 
@@ -361,6 +362,27 @@ TEST_F(PopupPictures, LevelUpPopupFullyBuiltDimsTheGameAndShowsBothRewards) {
   EXPECT_GT(claim.g, claim.r + 40);  // green
   const glm::u8vec4 video = PixelAt(game, CentreOf(*popup.rewardVideoButton) + glm::vec2(0.0f, 55.0f));
   EXPECT_GT(video.r, video.b + 80);  // orange
+}
+
+TEST_F(PopupPictures, SettingsWithoutASoundDeviceSayThatSoundIsUnavailable) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile, Kit::Absent, true, kSize);
+  game.engine->Audio().SetOutputAvailable(false);  // as a window whose audio device did not open
+  game.Frames(10);
+  game.Tap(game.ButtonNamed("SettingsButton"));
+  game.Frames(2);
+  Save(game, "settings-no-sound.png");
+  auto& settings = game.Find<SettingsPopup>();
+  EXPECT_FALSE(settings.soundState) << "the player's choice is kept as it was";
+  const auto& look = *settings.soundsToggleImage->GetGameObject().GetComponent<ToggleSwitchLook>();
+  EXPECT_TRUE(look.ShowsUnavailable());
+  EXPECT_EQ(look.label->GetText(), ToggleSwitchLook::kOffLabel);
+  ASSERT_NE(game.scene().Find("SoundsUnavailable"), nullptr) << "the note shows";
+  const glm::u8vec4 sounds = PixelAt(game, CentreOf(*settings.soundsToggleImage) + glm::vec2(60.0f, 36.0f));
+  EXPECT_LT(std::max({sounds.r, sounds.g, sounds.b}), 110) << "a dim track";
+  const glm::u8vec4 vibrations =
+      PixelAt(game, CentreOf(*settings.vibrationsToggleImage) + glm::vec2(-60.0f, 36.0f));
+  EXPECT_GT(vibrations.g, vibrations.r + 40) << "vibrations are not touched";
 }
 
 TEST_F(PopupPictures, SettingsPopupShowsBothSwitchesOverTheGame) {
