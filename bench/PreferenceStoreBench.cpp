@@ -117,10 +117,13 @@ void PlayFrame(bd::PreferenceStore& prefs, int64_t frame) {
 // 3,600 frames paced at 60 fps (one real minute), so checkpoints run as they would in play.
 // Argument 0, the baseline: each frame waits for its commit (`Commit`, as pause and quit do).
 // Argument 1, the game's frame end: the frame is handed to the store's writer (`CommitFrame`).
+// Argument 2, the control: the same frames on a store in memory, with no file at all; its worst
+// frame is what the machine's scheduling alone costs.
 void BM_SixtySecondsAtSixtyFps(benchmark::State& state) {
-  const bool handOver = state.range(0) == 1;
+  const bool handOver = state.range(0) >= 1;
   BenchDir dir;
-  auto store = bd::PreferenceStore::Open(dir.File());
+  auto store =
+      state.range(0) == 2 ? bd::PreferenceStore::CreateInMemory() : bd::PreferenceStore::Open(dir.File());
   FrameTimes times;
   constexpr auto kFrame = std::chrono::microseconds(16667);
   for (auto _ : state) {
@@ -141,7 +144,7 @@ void BM_SixtySecondsAtSixtyFps(benchmark::State& state) {
   }
   times.Report(state);
 }
-BENCHMARK(BM_SixtySecondsAtSixtyFps)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SixtySecondsAtSixtyFps)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same frames back to back: checkpoints overlap commits far more often than in play.
 void BM_PlayFramesBackToBack(benchmark::State& state) {
