@@ -21,9 +21,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/window/OffscreenGl.h"
-#include "support/BorrowedStore.h"
-#include "support/CarPurchase.h"
-#include "support/GameTuning.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
@@ -33,63 +31,33 @@
 namespace bd {
 namespace {
 
-using test::LoadGameTuning;
-
 enum class Kit { Absent, Scripted };
 
 // One launch of the game on a profile that outlives it; the first frame runs unless asked
 // not to. With a renderer the frames are drawn into the current GL context.
-class Launch {
+class Launch : public test::ScenarioLaunch {
  public:
   explicit Launch(PreferenceStore& profile, Kit kit = Kit::Absent, bool runFirstFrame = true,
-                  glm::ivec2 framebuffer = {0, 0}) {
-    EngineServices services;
-    services.prefs = test::BorrowedStore::Of(profile);
-    services.seed = 5;
-    if (kit == Kit::Scripted) {
-      auto scripted = std::make_unique<ScriptedPublisherKit>();
-      this->kit = scripted.get();
-      services.publisherKit = std::move(scripted);
-    }
-    engine = std::make_unique<Engine>(std::move(services));
-    if (framebuffer.x > 0) {
-      renderer = &static_cast<GlRenderer&>(engine->AddSystem(std::make_unique<GlRenderer>(*engine)));
-      renderer->SetFramebufferSize(framebuffer);
-    }
-    tuning = LoadGameTuning();
-    // Pictures are taken without the first steps' hints: a clean screen.
-    RegisterGameScenes(*engine, tuning, GameSettings{.screenshotDir = {}, .hints = framebuffer.x <= 0});
-    engine->Scenes().Load(kMainSceneName);
-    if (runFirstFrame) Frames(1);
-  }
-  ~Launch() {
-    if (engine) engine->Quit();
-  }
+                  glm::ivec2 framebuffer = {0, 0})
+      : ScenarioLaunch({.profile = &profile,
+                        .kit = kit == Kit::Scripted ? std::make_unique<ScriptedPublisherKit>() : nullptr,
+                        // Pictures are taken without the first steps' hints: a clean screen.
+                        .settings = {.screenshotDir = {}, .hints = framebuffer.x <= 0},
+                        .framebuffer = framebuffer,
+                        .firstFrames = runFirstFrame ? 1 : 0}) {}
 
-  Scene& scene() { return *engine->ActiveScene(); }
-  template <class T>
-  T& Find() {
-    T* found = scene().FindFirst<T>();
-    EXPECT_NE(found, nullptr);
-    return *found;
-  }
   Button& ButtonNamed(const char* name) {
     GameObject* object = scene().Find(name);
     EXPECT_NE(object, nullptr) << name;
     return *object->GetComponent<Button>();
   }
   BigAmount Coins() { return MoneyManager::instance->GetCoins(); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f) + 1); }
 
   // A finger on the centre of `button` as drawn, lifted in the next frame. Returns the coins
   // the release frame paid, so the cars that fall meanwhile do not count.
   BigAmount Tap(Button& button) {
-    const auto* rect = button.GetGameObject().GetComponent<RectTransform>();
-    const Canvas* canvas = button.GetGameObject().GetComponentInParent<Canvas>();
-    const glm::vec2 at = canvas->CanvasToScreen(rect->GetDrawnRect().Center());
+    const glm::vec2 at = WidgetCentre(button.GetGameObject());
     engine->GetInput().FeedPointerDown(at);
     Frames(1);
     const BigAmount before = Coins();
@@ -98,7 +66,6 @@ class Launch {
     return Coins() + -before;
   }
 
-  void BuyCarLevel(int model) { test::BuyCarLevel(*engine, tuning, model); }
   // Buys until the bar is full, then presses the level-up button.
   void LevelUpByTap() {
     MoneyManager::instance->IncreaseCoins(1'000'000);
@@ -106,11 +73,6 @@ class Launch {
     Frames(2);
     Tap(*Find<LevelManagerUI>().levelUpButton);
   }
-
-  std::unique_ptr<Engine> engine;
-  ScriptedPublisherKit* kit = nullptr;
-  GlRenderer* renderer = nullptr;
-  Tuning tuning;
 };
 
 bool FullyBuilt(const RewardPopup& popup) {
