@@ -1,7 +1,8 @@
 // Cost of the treadmill world as the player runs it, each beside a yardstick:
 //  - one full frame (fixed steps with physics, trigger events and every game component) of
 //    the real Main scene with N cars on the five belts, at 60 frames per simulated second;
-//  - the same bodies, shapes and wheels stepped directly on Bullet with no game code;
+//  - the same bodies, shapes and wheels stepped directly on Bullet with no game code (Bullet's
+//    ray-cast vehicle, each car's wheel rays leaving out the car itself);
 //  - saving 1,000 cars to a profile file on disk and restoring them from it.
 //
 // The belts hold N cars for the whole measurement by keeping the spawners idle (a fresh
@@ -231,6 +232,7 @@ BENCHMARK(BM_WorldFrame)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(10000)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -322,6 +324,7 @@ BENCHMARK(BM_BulletBaselineFrame)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(10000)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -105,6 +105,7 @@ std::string ReportToJson(const RunReport& report) {
   nlohmann::ordered_json json;
   json["frames"] = report.frames;
   json["simulatedSeconds"] = report.simulatedSeconds;
+  json["droppedSeconds"] = report.droppedSeconds;
   json["wallSeconds"] = report.wallSeconds;
   json["coins"] = report.coins;
   json["level"] = report.level;
@@ -320,7 +321,9 @@ int RunGame(const CommandLine& options) {
     services.audioDevice = SdlAudioDevice::Open();
     services.hapticsDevice = SdlHaptics::Open();
   }
+  const bool soundless = window && !services.audioDevice;  // a window, but no audio device opened
   Engine engine(std::move(services));
+  if (soundless) engine.Audio().SetOutputAvailable(false);
   auto* demoKit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
   if (demoKit != nullptr) {
     InterstitialRules rules = demoKit->Rules();
@@ -381,6 +384,7 @@ int RunGame(const CommandLine& options) {
   const size_t unsaved = engine.Prefs().PendingCount();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.simulatedSeconds = engine.GetTime().Now();
+  report.droppedSeconds = engine.GetTime().DroppedSeconds();
   ReadProgress(report);
   ReadCarProgress(engine, *tuning, report);
   report.taps = presses;

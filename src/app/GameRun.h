@@ -17,6 +17,8 @@ namespace bd {
 struct RunReport {
   int64_t frames = 0;
   double simulatedSeconds = 0.0;
+  /// Game seconds a window's cap on physics steps per frame left out under overload (0 headless).
+  double droppedSeconds = 0.0;
   double wallSeconds = 0.0;
   std::string coins;  // the stored big-amount text
   int32_t level = 0;  // as stored, counted from 0

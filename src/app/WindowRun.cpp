@@ -13,6 +13,7 @@ namespace bd {
 void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double seconds,
                    std::function<void()> beforeFrame, const std::atomic<bool>& quitSignal, FrameTimes& times,
                    std::function<void()> finished) {
+  engine.SetMaxFixedStepsPerFrame(kWindowMaxFixedSteps);
   auto frame = [&engine, &window, seconds, beforeFrame = std::move(beforeFrame), &quitSignal,
                 &times](float frameSeconds) {
     using Clock = std::chrono::steady_clock;
@@ -23,7 +24,11 @@ void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double second
       return false;
     }
     beforeFrame();
-    const bool timeUp = seconds > 0.0 && engine.GetTime().RealNow() + 1e-9 >= seconds;
+    // The clock's seconds, less the game time the step cap left out: an overloaded window
+    // runs on until the game has had its seconds (a screenshot due at one of them included),
+    // while a paused game time (a time scale of 0) still ends by the clock.
+    const Time& time = engine.GetTime();
+    const bool timeUp = seconds > 0.0 && time.RealNow() - time.DroppedSeconds() + 1e-9 >= seconds;
     if (timeUp && engine.PendingScreenshots() == 0) return false;
     engine.RunFrame(frameSeconds);
     window.Present();

@@ -44,6 +44,7 @@ constexpr glm::vec4 kWindowColor(0.70f, 0.88f, 1.0f, 1.0f);
 constexpr glm::vec4 kTyreColor(0.12f, 0.12f, 0.15f, 1.0f);
 constexpr glm::vec4 kHubColor(0.82f, 0.84f, 0.88f, 1.0f);
 constexpr glm::vec4 kSolidPanelColor(0.08f, 0.10f, 0.16f, 1.0f);
+constexpr glm::vec4 kUnavailableColor(1.0f, 0.62f, 0.58f, 1.0f);
 
 // A plain widget pinned at `anchor` of `parent`.
 GameObject& AddWidget(Scene& scene, GameObject& parent, const std::string& name, glm::vec2 anchor,
@@ -200,7 +201,7 @@ void BuildGear(Scene& scene, GameObject& button) {
 
 // One settings row: a name at the left, an on/off switch at the right.
 Button& BuildToggleRow(Scene& scene, GameObject& panel, const std::string& name, const std::string& caption,
-                       float y, Image*& picture) {
+                       float y, Image*& picture, bool soundOutput = false) {
   GameObject& row = AddWidget(scene, panel, name + "Row", {0.5f, 1.0f}, {0.0f, y}, {680.0f, 150.0f});
   AddImage(row, kPopupInsetColor, kRoundedSprite, false);
   GameObject& label = scene.CreateObject("Label", &row);
@@ -222,6 +223,14 @@ Button& BuildToggleRow(Scene& scene, GameObject& panel, const std::string& name,
   AddImage(knob, kWhite, kCircleSprite, false);
   look.knob = knob.GetComponent<RectTransform>();
   look.label = &AddLabel(scene, toggle, "State", ToggleSwitchLook::kOnLabel, 40.0f, kWhite);
+  if (soundOutput) {
+    // Under the name: why the switch stays off when the machine has no sound output.
+    Text& note = AddText(scene, row, name + "Unavailable", {0.0f, 0.0f}, {230.0f, 22.0f}, {420.0f, 36.0f},
+                         "No sound device", 28.0f, kUnavailableColor);
+    note.GetGameObject().SetActive(false);
+    look.followsSoundOutput = true;
+    look.unavailableNote = &note.GetGameObject();
+  }
   return button;
 }
 
@@ -250,7 +259,7 @@ SettingsPopup& BuildSettingsPopup(Scene& scene, GameObject& canvas, const GameEv
   Image* vibrationsPicture = nullptr;
   Image* soundsPicture = nullptr;
   Button& vibrations = BuildToggleRow(scene, panel, "Vibrations", "Vibrations", -300.0f, vibrationsPicture);
-  Button& sounds = BuildToggleRow(scene, panel, "Sounds", "Sounds", -480.0f, soundsPicture);
+  Button& sounds = BuildToggleRow(scene, panel, "Sounds", "Sounds", -480.0f, soundsPicture, true);
   settings.vibrationsToggleImage = vibrationsPicture;
   settings.soundsToggleImage = soundsPicture;
   Button& done = AddButton(scene, panel, "SettingsCloseButton", "Close", {0.5f, 0.0f}, {0.0f, 130.0f},

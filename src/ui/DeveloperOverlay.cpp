@@ -1,5 +1,7 @@
 #include "ui/DeveloperOverlay.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/CarData.h"
@@ -51,7 +53,19 @@ void DeveloperOverlay::SetShown(bool value) {
 
 void DeveloperOverlay::Refresh() {
   sinceRefresh = 0.0f;
-  if (Text* text = frameTimeText.Get()) text->SetText(fmt::format("Frame {:.1f} ms", frameMilliseconds));
+  const Time& time = GetEngine().GetTime();
+  const double owed = (time.RealNow() - realAtRefresh) * time.TimeScale();
+  const double dropped = time.DroppedSeconds() - droppedAtRefresh;
+  realAtRefresh = time.RealNow();
+  droppedAtRefresh = time.DroppedSeconds();
+  if (Text* text = frameTimeText.Get()) {
+    std::string line = fmt::format("Frame {:.1f} ms", frameMilliseconds);
+    // Frames too slow for their physics: the game runs slower than the clock.
+    if (dropped > 0.0 && owed > 0.0)
+      line +=
+          fmt::format(", game time at {:.0f} % of the clock", 100.0 * std::max(0.0, 1.0 - dropped / owed));
+    text->SetText(line);
+  }
   if (Text* text = carsText.Get()) {
     std::string line = "Cars per belt:";
     for (const Ref<GameObject>& parent : carsParents) {

@@ -18,8 +18,9 @@ namespace bd {
 class CarData;
 
 /// A developer panel over the game screen, hidden at start and toggled by `toggleKey`. It
-/// shows the frame time, the cars on each belt and the preference store's file, and offers
-/// shortcuts that stand in for the shop: coins (+1,000 or ×10) and a free level for a car
+/// shows the frame time (and, while the engine's cap on fixed steps per frame holds the game
+/// back, how fast the game time runs against the clock), the cars on each belt and the preference store's
+/// file, and offers shortcuts that stand in for the shop: coins (+1,000 or ×10) and a free level for a car
 /// model (the models taken in turn), and a way into the team match mode. Nothing in the game needs it.
 class DeveloperOverlay : public Component {
  public:
@@ -86,6 +87,9 @@ class DeveloperOverlay : public Component {
   bool shown = false;
   float frameMilliseconds = 0.0f;
   float sinceRefresh = 0.0f;
+  // The clocks at the last refresh, to tell how much game time the step cap dropped since.
+  double realAtRefresh = 0.0;
+  double droppedAtRefresh = 0.0;
 };
 
 }  // namespace bd

@@ -1,5 +1,6 @@
 #include "ui/ToggleSwitchLook.h"
 
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace bd {
@@ -9,11 +10,18 @@ bool ToggleSwitchLook::ShowsOn() const {
   return image != nullptr && image->sprite == featureOnSprite;
 }
 
+bool ToggleSwitchLook::ShowsUnavailable() const {
+  return followsSoundOutput && !GetEngine().Audio().OutputAvailable();
+}
+
 void ToggleSwitchLook::Apply() {
   Image* image = picture.Get();
   if (image == nullptr) return;
-  const bool on = ShowsOn();
-  image->color = on ? onColor : offColor;
+  const bool unavailable = ShowsUnavailable();
+  if (GameObject* note = unavailableNote.Get(); note != nullptr && note->ActiveSelf() != unavailable)
+    note->SetActive(unavailable);
+  const bool on = ShowsOn() && !unavailable;
+  image->color = unavailable ? unavailableColor : on ? onColor : offColor;
   if (RectTransform* rect = knob.Get()) {
     const float side = on ? 1.0f : 0.0f;
     rect->anchorMin = rect->anchorMax = glm::vec2(side, 0.5f);

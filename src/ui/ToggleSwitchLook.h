@@ -6,6 +6,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/uikit/Image.h"
 #include "engine/uikit/RectTransform.h"
 #include "engine/uikit/Text.h"
@@ -33,6 +34,14 @@ class ToggleSwitchLook : public Component {
   float knobInset = 10.0f;
   glm::vec4 onColor{0.30f, 0.80f, 0.35f, 1.0f};
   glm::vec4 offColor{0.46f, 0.50f, 0.58f, 1.0f};
+  /// For the sounds toggle: when the run has no sound output, the switch shows off in a dim
+  /// track whatever its choice, and `unavailableNote` ("No sound device") shows beside it.
+  bool followsSoundOutput = false;
+  Ref<GameObject> unavailableNote;
+  glm::vec4 unavailableColor{0.30f, 0.32f, 0.38f, 1.0f};
+
+  /// True when this toggle stands for a sound output the run does not have.
+  bool ShowsUnavailable() const;
 
   /// True when the picture shows the feature on.
   bool ShowsOn() const;

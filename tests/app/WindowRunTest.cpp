@@ -103,8 +103,12 @@ TEST_F(WindowRun, RunsTheWindowForItsSecondsAndSavesTheScreenshotAtTheWindowSize
   std::optional<glm::ivec2> png = PngSize(dir / "shots" / "shot.png");
   ASSERT_TRUE(png.has_value()) << "no PNG written";
   EXPECT_EQ(*png, size);
-  // Frames of real time: a second of game takes about a second, however fast the machine.
-  EXPECT_GE(report["simulatedSeconds"].get<double>(), 1.0 - 1e-6);
+  // Frames of real time: a second of game takes about a second, however fast the machine,
+  // less what the cap on steps per frame left out when frames came too slowly.
+  const double gameSeconds = report["simulatedSeconds"].get<double>();
+  const double dropped = report["droppedSeconds"].get<double>();
+  EXPECT_GE(gameSeconds + dropped, 1.0 - 1e-6);
+  EXPECT_LE(gameSeconds, report["wallSeconds"].get<double>() + 1e-6);
   EXPECT_GE(report["wallSeconds"].get<double>(), 0.9);
   EXPECT_GT(report["frames"].get<int>(), 0);
   // The run ended through the quit path: the store is on disk.

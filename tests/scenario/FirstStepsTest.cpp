@@ -18,9 +18,9 @@
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/uikit/ScrollRect.h"
-#include "support/BorrowedStore.h"
 #include "support/CarPurchase.h"
 #include "support/GameTuning.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/CarScrollView.h"
 #include "ui/FirstStepsHints.h"
 #include "ui/LevelUpPopup.h"
@@ -35,51 +35,23 @@ namespace {
 using Step = FirstStepsHints::Step;
 
 // One launch of the game on a profile that outlives it, optionally with the demo kit.
-class Launch {
+class Launch : public test::ScenarioLaunch {
  public:
-  explicit Launch(PreferenceStore& profile, bool demoKit = false) {
-    EngineServices services;
-    services.prefs = test::BorrowedStore::Of(profile);
-    services.seed = 5;
-    if (demoKit) {
-      auto owned = std::make_unique<DemoPublisherKit>();
-      kit = owned.get();
-      services.publisherKit = std::move(owned);
-    }
-    engine = std::make_unique<Engine>(std::move(services));
-    if (kit != nullptr) {
-      kit->SetLevelledUpProbe(
-          [] { return LevelManager::instance && LevelManager::instance->GetLevel() > 0; });
-      kit->Attach(*engine);
-    }
-    tuning = test::LoadGameTuning();
-    RegisterGameScenes(*engine, tuning);
-    engine->Scenes().Load(kMainSceneName);
-    Frames(2);
-  }
-  ~Launch() { engine->Quit(); }
+  explicit Launch(PreferenceStore& profile, bool demoKit = false)
+      : ScenarioLaunch({.profile = &profile,
+                        .kit = demoKit ? std::make_unique<DemoPublisherKit>() : nullptr,
+                        .beforeScenes = [](Engine& engine) { AttachDemoKit(engine); },
+                        .firstFrames = 2}),
+        demo(dynamic_cast<DemoPublisherKit*>(engine->Kit())) {}
 
-  Scene& scene() { return *engine->ActiveScene(); }
   FirstStepsHints& hints() { return *scene().FindFirst<FirstStepsHints>(); }
   CarScrollView& Shop(int t) {
     return *scene().Find("CarShop" + std::to_string(t))->GetComponent<CarScrollView>();
   }
   GameObject& CarsParent() { return *scene().Find("CarsParent0"); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
-  void TapAt(glm::vec2 screen) {
-    engine->GetInput().FeedPointerDown(screen);
-    Frames(1);
-    engine->GetInput().FeedPointerUp(screen);
-    Frames(1);
-  }
-  static glm::vec2 ScreenCentre(const GameObject& object) {
-    const Canvas* canvas = object.GetComponentInParent<Canvas>();
-    return canvas->CanvasToScreen(object.GetComponent<RectTransform>()->GetDrawnRect().Center());
-  }
-  void Tap(const GameObject& widget) { TapAt(ScreenCentre(widget)); }
+  void TapAt(glm::vec2 screen) { ScenarioLaunch::Tap(screen); }
+  void Tap(const GameObject& widget) { TapAt(WidgetCentre(widget)); }
   // A tap on the car nearest the drop of the first belt.
   void TapACar() {
     const Transform* best = nullptr;
@@ -97,9 +69,16 @@ class Launch {
   }
   Button& UpButton() { return *scene().Find("LevelUpButton")->GetComponent<Button>(); }
 
-  std::unique_ptr<Engine> engine;
-  DemoPublisherKit* kit = nullptr;
-  Tuning tuning;
+  DemoPublisherKit* demo = nullptr;  // the launch's demo kit, if it has one
+
+ private:
+  // The demo kit holds its adverts back until the first level-up, and draws on the engine.
+  static void AttachDemoKit(Engine& engine) {
+    auto* kit = dynamic_cast<DemoPublisherKit*>(engine.Kit());
+    if (kit == nullptr) return;
+    kit->SetLevelledUpProbe([] { return LevelManager::instance && LevelManager::instance->GetLevel() > 0; });
+    kit->Attach(engine);
+  }
 };
 
 TEST(FirstSteps, AFirstLaunchShowsEachHintOnceAsItsStepComesAndARelaunchShowsNone) {
@@ -173,15 +152,10 @@ TEST(FirstSteps, NoHintsWithoutTheSwitchAndForAPlayerWhoAlreadyOwnsACar) {
   EXPECT_TRUE(game.hints().Appeared().empty());
 
   auto fresh = PreferenceStore::CreateInMemory();
-  EngineServices services;
-  services.prefs = test::BorrowedStore::Of(*fresh);
-  Engine engine(std::move(services));
-  const Tuning tuning = test::LoadGameTuning();
-  RegisterGameScenes(engine, tuning, GameSettings{.screenshotDir = {}, .hints = false});
-  engine.Scenes().Load(kMainSceneName);
-  engine.RunFrame(1.0f / 60.0f);
-  EXPECT_EQ(engine.ActiveScene()->FindFirst<FirstStepsHints>(), nullptr);
-  EXPECT_EQ(engine.ActiveScene()->Find("HintCanvas"), nullptr);
+  test::ScenarioLaunch clean(
+      {.profile = fresh.get(), .seed = 0, .settings = {.screenshotDir = {}, .hints = false}});
+  EXPECT_EQ(clean.scene().FindFirst<FirstStepsHints>(), nullptr);
+  EXPECT_EQ(clean.scene().Find("HintCanvas"), nullptr);
 }
 
 TEST(Payout, AFallingCarShowsItsCoinsRisingInTheAmountNotationAndPunchesTheCounter) {
@@ -251,9 +225,9 @@ TEST(DemoKitInTheGame, AFreshPlayersFirstPurchasesAndMovesBringNoInterstitial) {
   game.Tap(*game.scene().Find("NextTreadmillButton"));
   game.Seconds(1.5f);
   game.Tap(*game.scene().Find("PreviousTreadmillButton"));
-  EXPECT_EQ(game.kit->Showing(), DemoAdvert::None);
-  EXPECT_EQ(game.kit->Record().interstitialsShown, 0);
-  EXPECT_EQ(game.kit->Record().interstitialsSkipped, 3) << "asked for, as before, and held back";
+  EXPECT_EQ(game.demo->Showing(), DemoAdvert::None);
+  EXPECT_EQ(game.demo->Record().interstitialsShown, 0);
+  EXPECT_EQ(game.demo->Record().interstitialsSkipped, 3) << "asked for, as before, and held back";
 }
 
 TEST(LevelUpNews, TheLevelUpPopupShowsTheCardItOpenedAndTheShopMarksItUntilSeen) {

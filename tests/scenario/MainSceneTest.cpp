@@ -3,46 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "boot/GameAssets.h"
-#include "boot/MainScene.h"
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "core/MoneyManager.h"
 #include "engine/scene/Engine.h"
-#include "support/BorrowedStore.h"
-#include "support/CarPurchase.h"
-#include "support/GameTuning.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/LevelManagerUI.h"
 
 namespace bd {
 namespace {
 
-using test::LoadGameTuning;
-
 // One launch of the game on a profile that outlives it.
-class Launch {
+class Launch : public test::ScenarioLaunch {
  public:
-  explicit Launch(PreferenceStore& profile) {
-    EngineServices services;
-    services.prefs = test::BorrowedStore::Of(profile);
-    services.seed = 5;
-    engine = std::make_unique<Engine>(std::move(services));
-    tuning = LoadGameTuning();
-    RegisterGameScenes(*engine, tuning);
-    engine->Scenes().Load(kMainSceneName);
-    engine->RunFrame(1.0f / 60.0f);
-  }
-  ~Launch() {
-    if (engine) engine->Quit();
-  }
+  explicit Launch(PreferenceStore& profile) : ScenarioLaunch({.profile = &profile}) {}
 
   LevelManagerUI& Bar() { return *engine->ActiveScene()->FindFirst<LevelManagerUI>(); }
-  void BuyCarLevel(int model) { test::BuyCarLevel(*engine, tuning, model); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
-
-  std::unique_ptr<Engine> engine;
-  Tuning tuning;
 };
 
 TEST(MainScene, FreshProfileStartsWithHundredCoinsAtLevelOneAndAnEmptyBar) {

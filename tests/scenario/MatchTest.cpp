@@ -24,46 +24,25 @@
 #include "engine/uikit/RectTransform.h"
 #include "engine/uikit/Text.h"
 #include "support/PictureGame.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/DeveloperOverlay.h"
 
 namespace bd {
 namespace {
 
 // One launch of the match mode on its own engine, taps through the engine's pointer input.
-class Match {
+class Match : public test::ScenarioLaunch {
  public:
-  Match() {
-    EngineServices services;
-    services.seed = 7;
-    engine = std::make_unique<Engine>(std::move(services));
-    RegisterMatchScene(*engine);
-    engine->Scenes().Load(kMatchSceneName);
-    Frames(2);
-  }
-  ~Match() { engine->Quit(); }
+  Match() : ScenarioLaunch({.seed = 7, .scene = kMatchSceneName, .matchOnly = true, .firstFrames = 2}) {}
 
   GameManager& Manager() { return *GameManager::Instance; }
-  Scene& scene() { return *engine->ActiveScene(); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
   // Frames until `seconds` of scaled game time have passed, or `limit` real frames.
-  void GameSeconds(double seconds, int limit = 60 * 90) {
-    const double until = engine->GetTime().Now() + seconds;
-    for (int i = 0; i < limit && engine->GetTime().Now() < until; ++i) Frames(1);
-  }
-  void Tap(glm::vec2 screen) {
-    engine->GetInput().FeedPointerDown(screen);
-    Frames(1);
-    engine->GetInput().FeedPointerUp(screen);
-    Frames(1);
-  }
+  void GameSeconds(double seconds, int limit = 60 * 90) { RunFor(seconds, limit); }
   glm::vec2 WidgetCenter(const std::string& name) {
     GameObject* object = scene().Find(name);
     EXPECT_NE(object, nullptr) << "no shown widget " << name;
     if (object == nullptr) return glm::vec2(-1.0f);
-    const Canvas* canvas = object->GetComponentInParent<Canvas>();
-    return canvas->CanvasToScreen(object->GetComponent<RectTransform>()->GetDrawnRect().Center());
+    return WidgetCentre(*object);
   }
   void TapWidget(const std::string& name) { Tap(WidgetCenter(name)); }
   // Where a vehicle's body shows on screen.
@@ -85,8 +64,6 @@ class Match {
     car.myRB->SetVelocity({side * 14.0f, 4.0f, 0.0f});
   }
   bool Shown(const Ref<GameObject>& object) { return object && object->ActiveInHierarchy(); }
-
-  std::unique_ptr<Engine> engine;
 };
 
 TEST(Match, OpensOnTheTeamChoiceWithFrozenVehiclesOfTwoColours) {
@@ -250,26 +227,14 @@ TEST(Match, AMatchLeftToItselfIsDecidedWithinAMinute) {
 }
 
 TEST(Match, TheDeveloperOverlayOpensTheTeamMatch) {
-  auto tuning = LoadTuning(std::filesystem::path(BELTDROP_ASSET_DIR) / "tuning.json");
-  ASSERT_TRUE(tuning.has_value()) << tuning.error();
-  Engine engine;
-  RegisterGameScenes(engine, *tuning);
-  engine.Scenes().Load(kMainSceneName);
-  engine.RunFrame(1.0f / 60.0f);
-  auto* overlay = engine.ActiveScene()->FindFirst<DeveloperOverlay>();
+  test::ScenarioLaunch game({.seed = 0});
+  auto* overlay = game.scene().FindFirst<DeveloperOverlay>();
   ASSERT_NE(overlay, nullptr);
   overlay->SetShown(true);
-  GameObject& button = overlay->teamMatchButton->GetGameObject();
-  const glm::vec2 at = button.GetComponentInParent<Canvas>()->CanvasToScreen(
-      button.GetComponent<RectTransform>()->GetDrawnRect().Center());
-  engine.GetInput().FeedPointerDown(at);
-  engine.RunFrame(1.0f / 60.0f);
-  engine.GetInput().FeedPointerUp(at);
-  engine.RunFrame(1.0f / 60.0f);
-  engine.RunFrame(1.0f / 60.0f);
-  EXPECT_EQ(engine.ActiveScene()->Name(), kMatchSceneName);
+  game.Tap(game.WidgetCentre(overlay->teamMatchButton->GetGameObject()));
+  game.Frames(1);
+  EXPECT_EQ(game.scene().Name(), kMatchSceneName);
   EXPECT_NE(GameManager::Instance.Get(), nullptr);
-  engine.Quit();
 }
 
 // Pictures a player would see, saved for a look and checked for what must show.

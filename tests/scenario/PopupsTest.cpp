@@ -21,74 +21,43 @@
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/window/OffscreenGl.h"
-#include "support/BorrowedStore.h"
-#include "support/CarPurchase.h"
-#include "support/GameTuning.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
+#include "ui/ToggleSwitchLook.h"
 #include "ui/WelcomeBackPopup.h"
 
 namespace bd {
 namespace {
 
-using test::LoadGameTuning;
-
 enum class Kit { Absent, Scripted };
 
 // One launch of the game on a profile that outlives it; the first frame runs unless asked
 // not to. With a renderer the frames are drawn into the current GL context.
-class Launch {
+class Launch : public test::ScenarioLaunch {
  public:
   explicit Launch(PreferenceStore& profile, Kit kit = Kit::Absent, bool runFirstFrame = true,
-                  glm::ivec2 framebuffer = {0, 0}) {
-    EngineServices services;
-    services.prefs = test::BorrowedStore::Of(profile);
-    services.seed = 5;
-    if (kit == Kit::Scripted) {
-      auto scripted = std::make_unique<ScriptedPublisherKit>();
-      this->kit = scripted.get();
-      services.publisherKit = std::move(scripted);
-    }
-    engine = std::make_unique<Engine>(std::move(services));
-    if (framebuffer.x > 0) {
-      renderer = &static_cast<GlRenderer&>(engine->AddSystem(std::make_unique<GlRenderer>(*engine)));
-      renderer->SetFramebufferSize(framebuffer);
-    }
-    tuning = LoadGameTuning();
-    // Pictures are taken without the first steps' hints: a clean screen.
-    RegisterGameScenes(*engine, tuning, GameSettings{.screenshotDir = {}, .hints = framebuffer.x <= 0});
-    engine->Scenes().Load(kMainSceneName);
-    if (runFirstFrame) Frames(1);
-  }
-  ~Launch() {
-    if (engine) engine->Quit();
-  }
+                  glm::ivec2 framebuffer = {0, 0})
+      : ScenarioLaunch({.profile = &profile,
+                        .kit = kit == Kit::Scripted ? std::make_unique<ScriptedPublisherKit>() : nullptr,
+                        // Pictures are taken without the first steps' hints: a clean screen.
+                        .settings = {.screenshotDir = {}, .hints = framebuffer.x <= 0},
+                        .framebuffer = framebuffer,
+                        .firstFrames = runFirstFrame ? 1 : 0}) {}
 
-  Scene& scene() { return *engine->ActiveScene(); }
-  template <class T>
-  T& Find() {
-    T* found = scene().FindFirst<T>();
-    EXPECT_NE(found, nullptr);
-    return *found;
-  }
   Button& ButtonNamed(const char* name) {
     GameObject* object = scene().Find(name);
     EXPECT_NE(object, nullptr) << name;
     return *object->GetComponent<Button>();
   }
   BigAmount Coins() { return MoneyManager::instance->GetCoins(); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f) + 1); }
 
   // A finger on the centre of `button` as drawn, lifted in the next frame. Returns the coins
   // the release frame paid, so the cars that fall meanwhile do not count.
   BigAmount Tap(Button& button) {
-    const auto* rect = button.GetGameObject().GetComponent<RectTransform>();
-    const Canvas* canvas = button.GetGameObject().GetComponentInParent<Canvas>();
-    const glm::vec2 at = canvas->CanvasToScreen(rect->GetDrawnRect().Center());
+    const glm::vec2 at = WidgetCentre(button.GetGameObject());
     engine->GetInput().FeedPointerDown(at);
     Frames(1);
     const BigAmount before = Coins();
@@ -97,7 +66,6 @@ class Launch {
     return Coins() + -before;
   }
 
-  void BuyCarLevel(int model) { test::BuyCarLevel(*engine, tuning, model); }
   // Buys until the bar is full, then presses the level-up button.
   void LevelUpByTap() {
     MoneyManager::instance->IncreaseCoins(1'000'000);
@@ -105,11 +73,6 @@ class Launch {
     Frames(2);
     Tap(*Find<LevelManagerUI>().levelUpButton);
   }
-
-  std::unique_ptr<Engine> engine;
-  ScriptedPublisherKit* kit = nullptr;
-  GlRenderer* renderer = nullptr;
-  Tuning tuning;
 };
 
 bool FullyBuilt(const RewardPopup& popup) {
@@ -310,6 +273,27 @@ TEST_F(PopupPictures, LevelUpPopupFullyBuiltDimsTheGameAndShowsBothRewards) {
   EXPECT_GT(claim.g, claim.r + 40);  // green
   const glm::u8vec4 video = PixelAt(game, CentreOf(*popup.rewardVideoButton) + glm::vec2(0.0f, 55.0f));
   EXPECT_GT(video.r, video.b + 80);  // orange
+}
+
+TEST_F(PopupPictures, SettingsWithoutASoundDeviceSayThatSoundIsUnavailable) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile, Kit::Absent, true, kSize);
+  game.engine->Audio().SetOutputAvailable(false);  // as a window whose audio device did not open
+  game.Frames(10);
+  game.Tap(game.ButtonNamed("SettingsButton"));
+  game.Frames(2);
+  Save(game, "settings-no-sound.png");
+  auto& settings = game.Find<SettingsPopup>();
+  EXPECT_FALSE(settings.soundState) << "the player's choice is kept as it was";
+  const auto& look = *settings.soundsToggleImage->GetGameObject().GetComponent<ToggleSwitchLook>();
+  EXPECT_TRUE(look.ShowsUnavailable());
+  EXPECT_EQ(look.label->GetText(), ToggleSwitchLook::kOffLabel);
+  ASSERT_NE(game.scene().Find("SoundsUnavailable"), nullptr) << "the note shows";
+  const glm::u8vec4 sounds = PixelAt(game, CentreOf(*settings.soundsToggleImage) + glm::vec2(60.0f, 36.0f));
+  EXPECT_LT(std::max({sounds.r, sounds.g, sounds.b}), 110) << "a dim track";
+  const glm::u8vec4 vibrations =
+      PixelAt(game, CentreOf(*settings.vibrationsToggleImage) + glm::vec2(-60.0f, 36.0f));
+  EXPECT_GT(vibrations.g, vibrations.r + 40) << "vibrations are not touched";
 }
 
 TEST_F(PopupPictures, SettingsPopupShowsBothSwitchesOverTheGame) {

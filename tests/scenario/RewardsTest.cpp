@@ -24,7 +24,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Button.h"
 #include "engine/uikit/RectTransform.h"
-#include "support/GameTuning.h"
+#include "support/ScenarioLaunch.h"
 #include "support/TestEngine.h"
 #include "ui/GameUI.h"
 #include "world/Car.h"
@@ -35,26 +35,13 @@ namespace {
 
 // One launch of the Main scene with the first car owned, and a scripted kit unless `withKit`
 // is false.
-class RewardsGame {
+class RewardsGame : public test::ScenarioLaunch {
  public:
-  explicit RewardsGame(bool withKit = true) {
-    EngineServices services;
-    services.seed = 9;
-    if (withKit) {
-      auto owned = std::make_unique<ScriptedPublisherKit>();
-      kit = owned.get();
-      services.publisherKit = std::move(owned);
-    }
-    engine = std::make_unique<Engine>(std::move(services));
-    engine->Prefs().SetInt("CarLevelBuggy", 3);
-    tuning = test::LoadGameTuning();
-    RegisterGameScenes(*engine, tuning);
-    engine->Scenes().Load(kMainSceneName);
-    Frames(1);
-  }
-  ~RewardsGame() { engine->Quit(); }
+  explicit RewardsGame(bool withKit = true)
+      : ScenarioLaunch({.seed = 9,
+                        .kit = withKit ? std::make_unique<ScriptedPublisherKit>() : nullptr,
+                        .grants = {{"CarLevelBuggy", 3}}}) {}
 
-  Scene& scene() { return *engine->ActiveScene(); }
   Camera& camera() { return *Camera::Main(scene()); }
   FloatingBombBubble& bubble() { return *scene().FindFirst<FloatingBombBubble>(); }
   NUKE& dropper() { return *NUKE::instance; }
@@ -63,19 +50,7 @@ class RewardsGame {
   CarsEarningsManager& earnings() { return *CarsEarningsManager::INSTANCE; }
   std::vector<TheNuke*> Nukes() { return scene().FindAll<TheNuke>(); }
 
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
-  void Seconds(double seconds) {
-    const double end = engine->GetTime().Now() + seconds;
-    while (engine->GetTime().Now() < end) engine->RunFrame(1.0f / 60.0f);
-  }
-  void Tap(glm::vec2 screen) {
-    engine->GetInput().FeedPointerDown(screen);
-    Frames(1);
-    engine->GetInput().FeedPointerUp(screen);
-    Frames(1);
-  }
+  void Seconds(double seconds) { RunFor(seconds); }
   // Waits until the bubble is well inside the screen, then taps it.
   void TapBubble() {
     for (int i = 0; i < 1200; ++i) {
@@ -93,10 +68,6 @@ class RewardsGame {
     Tap(ParticleControl::ScreenPositionOf(*button.GetGameObject().GetComponent<RectTransform>()));
     Frames(1);
   }
-
-  ScriptedPublisherKit* kit = nullptr;
-  std::unique_ptr<Engine> engine;
-  Tuning tuning;
 };
 
 TEST(Rewards, ACompletedVideoDropsANukeThatBlastsTheBeltInView) {

@@ -13,9 +13,9 @@
 #include "engine/uikit/CanvasGroup.h"
 #include "engine/uikit/RectMask2D.h"
 #include "engine/uikit/ScrollRect.h"
-#include "support/BorrowedStore.h"
 #include "support/GameTuning.h"
 #include "support/PictureGame.h"
+#include "support/ScenarioLaunch.h"
 #include "ui/CarScrollView.h"
 
 namespace bd {
@@ -23,43 +23,18 @@ namespace {
 
 using test::LoadGameTuning;
 
-// Where a widget's centre is on the screen, in pixels.
-glm::vec2 ScreenCentre(const GameObject& object) {
-  const Canvas* canvas = object.GetComponentInParent<Canvas>();
-  return canvas->CanvasToScreen(object.GetComponent<RectTransform>()->GetDrawnRect().Center());
-}
-
 // One headless launch of the game on a profile that outlives it.
-class Game {
+class Game : public test::ScenarioLaunch {
  public:
-  explicit Game(PreferenceStore& profile) {
-    EngineServices services;
-    services.prefs = test::BorrowedStore::Of(profile);
-    services.seed = 5;
-    engine = std::make_unique<Engine>(std::move(services));
-    tuning = LoadGameTuning();
-    RegisterGameScenes(*engine, tuning);
-    engine->Scenes().Load(kMainSceneName);
-    Frames(2);
-  }
-  ~Game() { engine->Quit(); }
+  explicit Game(PreferenceStore& profile) : ScenarioLaunch({.profile = &profile, .firstFrames = 2}) {}
 
-  Scene& scene() { return *engine->ActiveScene(); }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(1.0f / 60.0f);
-  }
   CarScrollView& Shop(int treadmill) {
     return *scene().Find("CarShop" + std::to_string(treadmill))->GetComponent<CarScrollView>();
   }
   CanvasGroup& Group(const std::string& name) { return *scene().Find(name)->GetComponent<CanvasGroup>(); }
+  using ScenarioLaunch::Tap;
   // A tap at the centre of `object`'s widget: pressed for one frame, released the next.
-  void Tap(const GameObject& object) {
-    const glm::vec2 at = ScreenCentre(object);
-    engine->GetInput().FeedPointerDown(at);
-    Frames(1);
-    engine->GetInput().FeedPointerUp(at);
-    Frames(1);
-  }
+  void Tap(const GameObject& object) { Tap(WidgetCentre(object)); }
   void Tap(const std::string& name) { Tap(*scene().Find(name)); }
   // A finger drag from `from` by `rise` screen pixels up over `steps` frames.
   void Drag(glm::vec2 from, float rise, int steps = 8) {
@@ -72,9 +47,6 @@ class Game {
     engine->GetInput().FeedPointerUp(from + glm::vec2(0.0f, rise));
     Frames(1);
   }
-
-  std::unique_ptr<Engine> engine;
-  Tuning tuning;
 };
 
 bool Shown(const CanvasGroup& g) { return g.alpha == 1.0f && g.blocksRaycasts; }
@@ -134,7 +106,7 @@ TEST(ShopLoop, FreshProfileBuysItsFirstCarThroughTapsAndSwitchesTabsAndTreadmill
   Button& second = *game.Shop(0).GetCard(1)->GetPurchaseButton();
   ASSERT_TRUE(second.IsInteractable());
   ScrollRect& list = *game.scene().Find("CarShop0")->GetComponent<ScrollRect>();
-  game.Drag(ScreenCentre(second.GetGameObject()), 200.0f);
+  game.Drag(game.WidgetCentre(second.GetGameObject()), 200.0f);
   EXPECT_GT(list.ScrollOffset(), 100.0f);
   EXPECT_EQ(profile->GetInt("CarLevel" + game.tuning.treadmills[0].cars[1], 0), 0);
   game.Frames(120);
@@ -143,7 +115,7 @@ TEST(ShopLoop, FreshProfileBuysItsFirstCarThroughTapsAndSwitchesTabsAndTreadmill
   list.SetScrollOffset(list.MaxScrollOffset());
   const Canvas& canvas = *game.scene().Find("Canvas")->GetComponent<Canvas>();
   const GameObject& hidden = game.Shop(0).GetCard(0)->GetPurchaseButton()->GetGameObject();
-  EXPECT_FALSE(RectMask2D::IsVisibleAt(hidden, canvas.ScreenToCanvas(ScreenCentre(hidden))));
+  EXPECT_FALSE(RectMask2D::IsVisibleAt(hidden, canvas.ScreenToCanvas(game.WidgetCentre(hidden))));
   const BigAmount before = MoneyManager::instance->GetCoins();
   game.Tap(hidden);
   EXPECT_EQ(MoneyManager::instance->GetCoins(), before);

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/MainScene.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/uikit/RectTransform.h"
 #include "engine/window/OffscreenGl.h"
-#include "support/BorrowedStore.h"
+#include "support/ScenarioLaunch.h"
 
 namespace bd::test {
 
@@ -30,36 +29,28 @@ PictureGame::PictureGame(PreferenceStore& profile, const Tuning& tuning, Options
     : size(options.size) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   gl = OffscreenGl::Create(size);
-  EngineServices services;
-  services.prefs = BorrowedStore::Of(profile);
-  services.seed = options.seed;
-  services.publisherKit = std::move(options.kit);
-  game = std::make_unique<Engine>(std::move(services));
-  RegisterGameScenes(*game, tuning, GameSettings{.screenshotDir = {}, .hints = options.hints});
-  renderer = &static_cast<GlRenderer&>(game->AddSystem(std::make_unique<GlRenderer>(*game)));
-  renderer->SetFramebufferSize(size);
-  game->Scenes().Load(options.scene);
-  Frames(1);
+  launch = std::make_unique<ScenarioLaunch>(
+      LaunchOptions{.profile = &profile,
+                    .seed = options.seed,
+                    .kit = std::move(options.kit),
+                    .tuning = tuning,
+                    .scene = options.scene,
+                    .settings = {.screenshotDir = {}, .hints = options.hints},
+                    .framebuffer = size,
+                    .afterFrame = [this] { gl->Present(); }});
 }
 
-PictureGame::~PictureGame() {
-  if (game) game->Quit();
-  game.reset();
-}
+PictureGame::~PictureGame() { launch.reset(); }
 
-void PictureGame::Frames(int count) {
-  for (int i = 0; i < count; ++i) {
-    game->RunFrame(1.0f / 60.0f);
-    gl->Present();
-  }
-}
+Engine& PictureGame::engine() { return *launch->engine; }
+
+Scene& PictureGame::scene() { return launch->scene(); }
+
+void PictureGame::Frames(int count) { launch->Frames(count); }
 
 void PictureGame::Tap(glm::ivec2 pixel) {
   const glm::vec2 screen(static_cast<float>(pixel.x) + 0.5f, static_cast<float>(size.y - pixel.y) - 0.5f);
-  game->GetInput().FeedPointerDown(screen);
-  Frames(1);
-  game->GetInput().FeedPointerUp(screen);
-  Frames(1);
+  launch->Tap(screen);
 }
 
 void PictureGame::TapWidget(std::string_view name) {
@@ -83,7 +74,7 @@ PixelBox PictureGame::BoxOf(const GameObject& object) const {
                   {static_cast<int>(high.x), size.y - static_cast<int>(low.y)}};
 }
 
-glm::u8vec4 PictureGame::Pixel(glm::ivec2 pixel) const { return renderer->ReadPixel(pixel); }
+glm::u8vec4 PictureGame::Pixel(glm::ivec2 pixel) const { return launch->renderer->ReadPixel(pixel); }
 
 int PictureGame::Count(const PixelBox& box, const std::function<bool(glm::u8vec4)>& test) const {
   int count = 0;
@@ -99,7 +90,7 @@ std::filesystem::path PictureGame::Save(const std::string& name) {
                                      ? std::filesystem::path(dir)
                                      : std::filesystem::temp_directory_path() / "beltdrop-pictures";
   std::filesystem::path file = folder / (name + ".png");
-  EXPECT_TRUE(renderer->SaveScreenshot(file)) << file;
+  EXPECT_TRUE(launch->renderer->SaveScreenshot(file)) << file;
   return file;
 }
 

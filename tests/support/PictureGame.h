@@ -14,12 +14,13 @@
 
 namespace bd {
 class GameObject;
-class GlRenderer;
 class OffscreenGl;
 class RectTransform;
 }  // namespace bd
 
 namespace bd::test {
+
+class ScenarioLaunch;
 
 /// A pixel rectangle of the picture: origin top-left, `min` included, `max` excluded.
 struct PixelBox {
@@ -29,8 +30,8 @@ struct PixelBox {
 };
 
 /// The real game drawn under the offscreen GL driver, for tests that check what a player
-/// sees: the Main scene (or another registered scene) on a borrowed profile, with the
-/// renderer, taps through the engine's pointer input, pixel reads and saved pictures.
+/// sees: a `ScenarioLaunch` of the Main scene (or another registered scene) on a borrowed
+/// profile, with the renderer, taps through the engine's pointer input, pixel reads and saved pictures.
 /// Build it only when `Available()`; skip the test otherwise (no GL, or a sanitizer build,
 /// whose leak checker cannot name the GL driver's leaks at exit).
 class PictureGame {
@@ -49,8 +50,8 @@ class PictureGame {
   PictureGame(PreferenceStore& profile, const Tuning& tuning, Options options);
   ~PictureGame();
 
-  Engine& engine() { return *game; }
-  Scene& scene() { return *game->ActiveScene(); }
+  Engine& engine();
+  Scene& scene();
   glm::ivec2 Size() const { return size; }
 
   /// Runs `count` frames of 1/60 s, each drawn.
@@ -76,8 +77,7 @@ class PictureGame {
  private:
   glm::ivec2 size;
   std::unique_ptr<OffscreenGl> gl;  // declared first: outlives the renderer
-  std::unique_ptr<Engine> game;
-  GlRenderer* renderer = nullptr;
+  std::unique_ptr<ScenarioLaunch> launch;
 };
 
 /// Colour tests for picture checks.

@@ -67,6 +67,20 @@ TEST_F(DeveloperOverlayTest, HiddenAtStartAndToggledByItsKey) {
   EXPECT_FALSE(overlay->multiplyCoinsButton->IsInteractable());
 }
 
+TEST_F(DeveloperOverlayTest, SaysWhenTheStepCapSlowsTheGameTime) {
+  Toggle();
+  test->Step(20);  // 60 fps: every step due runs
+  overlay->Refresh();
+  EXPECT_EQ(overlay->frameTimeText->GetText(), "Frame 16.7 ms");
+  // Frames of 0.1 s owe five steps each; with at most one a frame the game time runs at a
+  // fifth of the clock.
+  (*test)->SetMaxFixedStepsPerFrame(1);
+  test->Step(40, 0.1f);
+  overlay->Refresh();
+  const std::string& line = overlay->frameTimeText->GetText();
+  EXPECT_TRUE(line.ends_with(", game time at 20 % of the clock")) << line;
+}
+
 TEST_F(DeveloperOverlayTest, CarsPerBeltFollowTheSpawnersWhileShown) {
   // Owning the first model starts the first belt's spawner.
   CarProgress::SetCarLevel((*test)->Prefs(), Model(0), 1);

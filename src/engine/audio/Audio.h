@@ -86,6 +86,10 @@ class AudioSystem {
   bool IsPlaying(int voice) const;
   /// The global pause: while on, plays are recorded as inaudible and nothing sounds.
   void SetPaused(bool value);
+  /// Whether the run has a sound output. A window whose audio device did not open says no;
+  /// the settings show it. Headless runs and tests keep the default (their device records).
+  void SetOutputAvailable(bool value) { outputAvailable = value; }
+  bool OutputAvailable() const { return outputAvailable; }
   bool IsPaused() const { return paused; }
   /// The latest plays, oldest first (see `kRecordKeep`).
   const std::vector<PlayedSound>& Played() const { return played; }
@@ -103,6 +107,7 @@ class AudioSystem {
   uint64_t playedCount = 0;
   int nextVoice = 0;
   bool paused = false;
+  bool outputAvailable = true;
 };
 
 }  // namespace bd

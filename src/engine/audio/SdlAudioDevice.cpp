@@ -16,8 +16,6 @@ namespace bd {
 
 namespace {
 
-Mix_Chunk* AsChunk(void* chunk) { return static_cast<Mix_Chunk*>(chunk); }
-
 // Pitch in hundredths, the unit the cache keys on; never zero (the audio system keeps
 // magnitudes at or above its minimum pitch).
 int PitchKey(float pitch) {
@@ -83,22 +81,6 @@ struct QuietAlsaWhileOpening {};
 
 }  // namespace
 
-// A clip converted for the device. Mix_QuickLoad_RAW does not copy, so the PCM lives here.
-struct SdlAudioDevice::Chunk {
-  std::vector<int16_t> pcm;
-  Mix_Chunk* chunk = nullptr;
-  const float* source = nullptr;  // the clip's samples when converted, to notice a changed clip
-  size_t sourceSize = 0;
-  uint64_t lastUse = 0;
-
-  Chunk() = default;
-  Chunk(const Chunk&) = delete;
-  Chunk& operator=(const Chunk&) = delete;
-  ~Chunk() {
-    if (chunk != nullptr) Mix_FreeChunk(chunk);  // halts any channel still playing it
-  }
-};
-
 std::unique_ptr<AudioDevice> SdlAudioDevice::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietAlsaWhileOpening quiet;
@@ -129,119 +111,65 @@ std::unique_ptr<AudioDevice> SdlAudioDevice::Open() {
 }
 
 SdlAudioDevice::SdlAudioDevice(int rate, int outputChannels)
-    : rate(rate), outputChannels(outputChannels), allocatedChannels(Mix_AllocateChannels(-1)) {}
+    : rate(rate), outputChannels(outputChannels), mixer(std::make_unique<VoiceMixer>(rate, outputChannels)) {
+  // Every voice is mixed by our own mixer, with headroom and a limiter; SDL_mixer's channels,
+  // which add up with clipping, stay unused.
+  Mix_HookMusic(&SdlAudioDevice::MixInternal, this);
+}
 
 SdlAudioDevice::~SdlAudioDevice() {
-  Mix_HaltChannel(-1);
-  pending.clear();
-  chunks.clear();
+  Mix_HookMusic(nullptr, nullptr);  // waits for a running callback: the mixer is not in use after
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioDevice::EnsureChannel(int voice) {
-  if (voice < allocatedChannels) return true;
-  // Grow in steps so a run that makes voices one by one does not reallocate every time.
-  allocatedChannels = Mix_AllocateChannels(std::max(voice + 1, allocatedChannels * 2));
-  return voice < allocatedChannels;
-}
-
-bool SdlAudioDevice::ChunkInUse(const void* chunk) const {
-  for (int channel = 0; channel < allocatedChannels; ++channel)
-    if (Mix_GetChunk(channel) == chunk && Mix_Playing(channel) != 0) return true;
-  return std::ranges::any_of(pending, [&](const auto& entry) { return entry.second.chunk == chunk; });
+void SdlAudioDevice::MixInternal(void* self, uint8_t* stream, int bytes) {
+  auto* device = static_cast<SdlAudioDevice*>(self);
+  const auto samples = static_cast<size_t>(std::max(bytes, 0)) / sizeof(int16_t);
+  device->mixer->Mix(reinterpret_cast<int16_t*>(stream),
+                     samples / static_cast<size_t>(device->outputChannels));
 }
 
 void SdlAudioDevice::MakeRoom() {
   while (chunks.size() >= kMaxCachedChunks) {
-    auto oldest = chunks.end();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-      if (!ChunkInUse(it->second->chunk) &&
-          (oldest == chunks.end() || it->second->lastUse < oldest->second->lastUse))
-        oldest = it;
-    if (oldest == chunks.end()) return;  // every cached clip is sounding; grow for now
-    chunks.erase(oldest);
+    auto oldest = std::min_element(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) {
+      return a.second.lastUse < b.second.lastUse;
+    });
+    chunks.erase(oldest);  // a voice still sounding keeps its own share of the samples
   }
 }
 
-void* SdlAudioDevice::ChunkFor(const AudioClip& clip, float pitch) {
+VoiceMixer::Pcm SdlAudioDevice::PcmFor(const AudioClip& clip, float pitch) {
   const ChunkKey key{&clip, PitchKey(pitch)};
   auto found = chunks.find(key);
   // A clip asset is never edited in place, but a new clip may reuse a dropped one's address.
-  if (found != chunks.end() && (found->second->source != clip.Samples().data() ||
-                                found->second->sourceSize != clip.Samples().size())) {
-    const void* stale = found->second->chunk;
-    std::erase_if(pending, [&](const auto& entry) { return entry.second.chunk == stale; });
+  if (found != chunks.end() &&
+      (found->second.source != clip.Samples().data() || found->second.sourceSize != clip.Samples().size())) {
     chunks.erase(found);
     found = chunks.end();
   }
   if (found == chunks.end()) {
     MakeRoom();
-    auto made = std::make_unique<Chunk>();
-    made->pcm = Convert(clip.Samples(), clip.SampleRate(), static_cast<float>(key.second) / 100.0f, rate,
-                        outputChannels);
-    made->source = clip.Samples().data();
-    made->sourceSize = clip.Samples().size();
-    if (made->pcm.empty()) return nullptr;  // an empty clip: nothing to sound
-    made->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(made->pcm.data()),
-                                    static_cast<Uint32>(made->pcm.size() * sizeof(int16_t)));
-    if (made->chunk == nullptr) {
-      if (!playFailureLogged)
-        Log::Warning("AUDIO: cannot load '{}' into the mixer ({})", clip.Name(), Mix_GetError());
-      playFailureLogged = true;
-      return nullptr;
-    }
+    Chunk made;
+    made.pcm = std::make_shared<const std::vector<int16_t>>(Convert(
+        clip.Samples(), clip.SampleRate(), static_cast<float>(key.second) / 100.0f, rate, outputChannels));
+    made.source = clip.Samples().data();
+    made.sourceSize = clip.Samples().size();
     found = chunks.emplace(key, std::move(made)).first;
   }
-  found->second->lastUse = ++useClock;
-  return found->second->chunk;
-}
-
-void SdlAudioDevice::Start(int voice, void* chunk, float volume) {
-  Mix_Volume(voice, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
-  if (Mix_PlayChannel(voice, AsChunk(chunk), 0) < 0 && !playFailureLogged) {
-    Log::Warning("AUDIO: the mixer cannot play on voice {} ({})", voice, Mix_GetError());
-    playFailureLogged = true;
-  }
+  found->second.lastUse = ++useClock;
+  return found->second.pcm;
 }
 
 void SdlAudioDevice::Play(int voice, const AudioClip& clip, float pitch, float volume) {
-  if (voice < 0 || !EnsureChannel(voice)) {
-    if (!playFailureLogged) Log::Warning("AUDIO: the mixer has no channel for voice {}", voice);
-    playFailureLogged = true;
-    return;
-  }
-  Mix_HaltChannel(voice);  // the voice's previous sound is cut off in any case
-  pending.erase(voice);
-  void* chunk = ChunkFor(clip, pitch);
-  if (chunk == nullptr) return;
-  if (paused) {
-    pending[voice] = {chunk, volume};
-    return;
-  }
-  Start(voice, chunk, volume);
+  // The voice's previous sound is cut off in any case; an empty clip leaves it silent.
+  mixer->Play(voice, PcmFor(clip, pitch), volume);
 }
 
-void SdlAudioDevice::Stop(int voice) {
-  pending.erase(voice);
-  if (voice >= 0 && voice < allocatedChannels) Mix_HaltChannel(voice);
-}
+void SdlAudioDevice::Stop(int voice) { mixer->Stop(voice); }
 
-bool SdlAudioDevice::IsPlaying(int voice) const {
-  if (pending.contains(voice)) return true;
-  // Paused channels count as playing, as the pause asks.
-  return voice >= 0 && voice < allocatedChannels && Mix_Playing(voice) != 0;
-}
+bool SdlAudioDevice::IsPlaying(int voice) const { return mixer->IsPlaying(voice); }
 
-void SdlAudioDevice::SetPaused(bool value) {
-  if (paused == value) return;
-  paused = value;
-  if (paused) {
-    Mix_Pause(-1);
-    return;
-  }
-  Mix_Resume(-1);
-  for (const auto& [voice, play] : std::exchange(pending, {})) Start(voice, play.chunk, play.volume);
-}
+void SdlAudioDevice::SetPaused(bool value) { mixer->SetPaused(value); }
 
 }  // namespace bd

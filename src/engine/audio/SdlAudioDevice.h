@@ -8,18 +8,19 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/VoiceMixer.h"
 
 namespace bd {
 
-/// Sound through SDL2_mixer: one mixer channel per voice (channels are added as voices
-/// appear), each clip converted once to 16-bit PCM at the device's rate, with a pitched copy
-/// per (clip, pitch to the nearest 0.01) kept in a bounded cache. The global pause pauses
-/// every channel; a play asked for during the pause waits and starts from its beginning
-/// when the pause ends.
+/// Sound through SDL2_mixer's output: each clip converted once to 16-bit PCM at the device's
+/// rate, with a pitched copy per (clip, pitch to the nearest 0.01) kept in a bounded cache, and
+/// every voice mixed by a `VoiceMixer` (headroom and a limiter, so bursts of sounds do not clip)
+/// hooked into the mixer's output. The global pause silences the output and keeps every voice
+/// where it was; a play asked for during the pause starts from its beginning when it ends.
 class SdlAudioDevice final : public AudioDevice {
  public:
-  /// Most converted clips kept at once; the least recently played one that is not sounding
-  /// makes room.
+  /// Most converted clips kept at once; the least recently played one makes room (a voice
+  /// still sounding keeps its samples).
   static constexpr size_t kMaxCachedChunks = 96;
   /// Output sample rate asked of the device (Hz); the device may choose another.
   static constexpr int kRequestedRate = 44100;
@@ -40,29 +41,27 @@ class SdlAudioDevice final : public AudioDevice {
   size_t CachedChunks() const { return chunks.size(); }
 
  private:
-  struct Chunk;
+  // A clip converted for the device.
+  struct Chunk {
+    VoiceMixer::Pcm pcm;
+    const float* source = nullptr;  // the clip's samples when converted, to notice a changed clip
+    size_t sourceSize = 0;
+    uint64_t lastUse = 0;
+  };
   // A clip at a pitch rounded to hundredths (negative: backwards).
   using ChunkKey = std::pair<const AudioClip*, int>;
-  struct PendingPlay {
-    void* chunk;  // Mix_Chunk, alive while cached
-    float volume;
-  };
 
   SdlAudioDevice(int rate, int outputChannels);
-  void* ChunkFor(const AudioClip& clip, float pitch);  // Mix_Chunk, or null when it cannot be made
+  // The audio thread's fill of the output (SDL_mixer's music hook).
+  static void MixInternal(void* self, uint8_t* stream, int bytes);
+  VoiceMixer::Pcm PcmFor(const AudioClip& clip, float pitch);
   void MakeRoom();
-  bool ChunkInUse(const void* chunk) const;
-  bool EnsureChannel(int voice);
-  void Start(int voice, void* chunk, float volume);
 
   int rate;
   int outputChannels;
-  int allocatedChannels = 0;
-  bool paused = false;
-  bool playFailureLogged = false;
+  std::unique_ptr<VoiceMixer> mixer;
   uint64_t useClock = 0;
-  std::map<ChunkKey, std::unique_ptr<Chunk>> chunks;
-  std::map<int, PendingPlay> pending;  // plays waiting for the pause to end, by voice
+  std::map<ChunkKey, Chunk> chunks;
 };
 
 }  // namespace bd

@@ -39,6 +39,9 @@ class Time {
   int TargetFrameRate() const { return targetFrameRate; }
   void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
   bool InFixedStep() const { return inFixedStep; }
+  /// Scaled seconds the frames owed but never ran because of the engine's cap on fixed
+  /// steps per frame: by this much the game clock has fallen behind the real one.
+  double DroppedSeconds() const { return droppedSeconds; }
 
   /// Engine only: starts a frame of `realSeconds` (capped; negative or not a number is 0) and
   /// returns its scaled length.
@@ -50,6 +53,13 @@ class Time {
     ++frameCount;
     return deltaTime;
   }
+  /// Engine only: takes `seconds` of scaled time back out of this frame (the steps it would
+  /// owe past the cap are not run), so the game clock stays with the physics.
+  void DropInternal(double seconds) {
+    deltaTime = std::max(0.0f, deltaTime - static_cast<float>(seconds));
+    now -= seconds;
+    droppedSeconds += seconds;
+  }
   void SetInFixedStepInternal(bool value) { inFixedStep = value; }
   void MarkSceneLoadedInternal() { sceneLoadedAt = now; }
 
@@ -59,6 +69,7 @@ class Time {
   double now = 0.0;
   double realNow = 0.0;
   double sceneLoadedAt = 0.0;
+  double droppedSeconds = 0.0;
   float timeScale = 1.0f;
   float fixedDeltaTime = kDefaultFixedStep;
   int64_t frameCount = 0;

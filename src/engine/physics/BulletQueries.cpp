@@ -120,29 +120,23 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
 }
 
 void BulletWorld::GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
-                                    const btCollisionObject* self) {
-  wheelGround.clear();
+                                    BulletBody& body) {
+  body.ground.clear();
   for (const btCollisionObject* object : candidates) {
-    if (object == self) continue;
-    auto keep = [&](const BulletCollider& record) {
-      if (record.index >= 0) wheelGround.push_back(WorldGeom(record));
-    };
     if (object->getUserIndex() == kBodyObject) {
-      for (const BulletCollider* record : static_cast<const BulletBody*>(object->getUserPointer())->solids)
-        keep(*record);
+      const auto* other = static_cast<const BulletBody*>(object->getUserPointer());
+      if (other == &body) continue;
+      for (const BulletCollider* record : other->solids)
+        if (record->index >= 0) body.ground.push_back(record);
     } else if (object->getUserIndex() == kColliderObject) {
-      const auto& record = *static_cast<const BulletCollider*>(object->getUserPointer());
-      if (!record.isTrigger) keep(record);
+      const auto* record = static_cast<const BulletCollider*>(object->getUserPointer());
+      if (!record->isTrigger && record->index >= 0) body.ground.push_back(record);
     }
   }
 }
 
-bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
+bool BulletWorld::SolidRay(const btVector3& from, const btVector3& dir, btScalar length, btScalar& distance,
                            btVector3& normal) const {
-  btVector3 delta = to - from;
-  btScalar length = delta.length();
-  if (!(length > 0.0f)) return false;
-  btVector3 dir = delta / length;
   bool hit = false;
   btScalar bestT = length;
   for (const ShapeGeom& geom : wheelGround) {
@@ -154,10 +148,8 @@ bool BulletWorld::SolidRay(const btVector3& from, const btVector3& to, btScalar&
       normal = n;
     }
   }
-  if (!hit) return false;
-  fraction = bestT / length;
-  point = from + dir * bestT;
-  return true;
+  if (hit) distance = bestT;
+  return hit;
 }
 
 }  // namespace bd

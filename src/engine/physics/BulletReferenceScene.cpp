@@ -1,11 +1,45 @@
 #include "engine/physics/BulletReferenceScene.h"
 
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
 #include <set>
 #include <utility>
 
 #include "engine/physics/BulletWorld.h"
 
 namespace bd {
+namespace {
+
+// Bullet's own vehicle ray caster, except that a car's rays never hit the car itself: its
+// wheels are mounted inside its body, as a fair comparison with our wheel pass needs.
+class SelfExcludingRaycaster : public btVehicleRaycaster {
+ public:
+  SelfExcludingRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world(world), self(self) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+      Closest(const btVector3& from, const btVector3& to, const btCollisionObject& self)
+          : ClosestRayResultCallback(from, to), self(self) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != &self && ClosestRayResultCallback::needsCollision(proxy);
+      }
+      const btCollisionObject& self;
+    } closest(from, to, self);
+    world.rayTest(from, to, closest);
+    if (!closest.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(closest.m_collisionObject);
+    if (body == nullptr || !body->hasContactResponse()) return nullptr;
+    result.m_hitPointInWorld = closest.m_hitPointWorld;
+    result.m_hitNormalInWorld = closest.m_hitNormalWorld.normalized();
+    result.m_distFraction = closest.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+
+ private:
+  btDynamicsWorld& world;
+  const btCollisionObject& self;
+};
+
+}  // namespace
 
 struct BulletReferenceScene::Impl {
   btDefaultCollisionConfiguration configuration;
@@ -13,8 +47,8 @@ struct BulletReferenceScene::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  btDefaultVehicleRaycaster raycaster{&world};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<SelfExcludingRaycaster>> raycasters;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
 
@@ -58,7 +92,8 @@ BulletReferenceScene::BulletReferenceScene(const ReferenceCar& car, const std::v
     auto body = std::make_unique<btRigidBody>(info);
     body->setActivationState(DISABLE_DEACTIVATION);
     s.world.addRigidBody(body.get());
-    auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &s.raycaster);
+    s.raycasters.push_back(std::make_unique<SelfExcludingRaycaster>(s.world, *body));
+    auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), s.raycasters.back().get());
     vehicle->setCoordinateSystem(0, 1, 2);
     for (const glm::vec3& mount : car.wheelMounts)
       vehicle->addWheel(ToBt(mount), btVector3(0, -1, 0), btVector3(-1, 0, 0), car.suspensionDistance,

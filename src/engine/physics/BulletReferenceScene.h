@@ -32,8 +32,9 @@ struct ReferenceBox {
 };
 
 /// The yardstick for the engine's physics: the same bodies built directly on Bullet, the
-/// way a program without our objects and components would (Bullet's own vehicle ray caster,
-/// its contact test for overlaps). Only measurements use it.
+/// way a program without our objects and components would (Bullet's own ray-cast vehicle, its
+/// wheel rays leaving out their own car; its contact test for overlaps). Only measurements
+/// use it.
 class BulletReferenceScene {
  public:
   /// One car at each of `positions`, facing +Z, with `statics` as fixed boxes.

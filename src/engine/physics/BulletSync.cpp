@@ -22,7 +22,7 @@ inline void PrefetchBlock(const void* p, size_t size) {
 }
 
 // The change check and the wheels of a body read its record, its component, transform and
-// Bullet body, its vehicle and the vehicle's wheels, and then each collider (and its
+// Bullet body, its wheel mounts and kept ground, and then each collider (and its
 // object's transform) through the record: a chain of reads that would each wait on memory
 // with thousands of cars. They are asked for a few bodies ahead, the record first, what it
 // points at once it has arrived, and what that points at after.
@@ -41,9 +41,9 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     Prefetch(body.rigidbody);
     Prefetch(body.transform);
     PrefetchBlock(body.body.get(), sizeof(btRigidBody));
-    Prefetch(body.vehicle.get());
     Prefetch(body.stamps.data());
-    Prefetch(body.wheelColliders.data());
+    Prefetch(body.mounts.data());
+    Prefetch(body.ground.data());
   }
   if (i + kCollidersAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kCollidersAhead];
@@ -51,9 +51,9 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
       Prefetch(stamp.collider);
       if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
     }
-    if (body.vehicle && body.vehicle->getNumWheels() > 0)
-      PrefetchBlock(&body.vehicle->getWheelInfo(0),
-                    sizeof(btWheelInfo) * static_cast<size_t>(body.vehicle->getNumWheels()));
+    PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
+    for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);
+    for (const BulletCollider* record : body.ground) Prefetch(record);
   }
 }
 
@@ -100,7 +100,7 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
   object.getCollisionShape()->getAabb(object.getWorldTransform(), aabbMin, aabbMax);
   if (object.getUserIndex() == kBodyObject) {
     const auto& body = *static_cast<const BulletBody*>(object.getUserPointer());
-    if (body.vehicle) {
+    if (!body.mounts.empty()) {
       btVector3 wheelMin, wheelMax;
       btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, object.getWorldTransform(), wheelMin,
                       wheelMax);
@@ -168,7 +168,7 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
       }
       pending = {};
     }
-    if (applyForces && body.vehicle && !body.kinematic) DriveWheels(body, step);
+    if (applyForces && !body.mounts.empty() && !body.kinematic) DriveWheels(body, step);
     body.velocityBefore = ToGlm(b.getLinearVelocity());
   }
 }

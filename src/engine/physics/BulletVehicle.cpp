@@ -1,3 +1,11 @@
+// The wheel pass: every wheeled body's suspension rays, springs, motor, brakes and side grip,
+// worked out straight from its wheel mounts and applied as impulses on its Bullet body
+// before the step. The model is the classic ray-cast car (a spring and damper along each
+// suspension ray, a velocity-cancelling side impulse, motor and brake impulses along the
+// rolling direction, both limited by the grip the load gives), computed without a wheel
+// transform: the pose a wheel visual needs is built only when it is asked for.
+
+#include <BulletDynamics/ConstraintSolver/btJacobianEntry.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -10,16 +18,23 @@
 namespace bd {
 namespace {
 
-WheelCollider& WheelOf(const BulletCollider& record) { return static_cast<WheelCollider&>(*record.collider); }
+// Room around the wheels' box within which the kept ground still serves.
+constexpr btScalar kGroundMargin = 0.5f;
+// Steps a kept ground list serves at most: other bodies move in and out meanwhile.
+constexpr int kGroundSteps = 6;
+// Share of the side impulse's lever along the body's up axis: below 1 it keeps a hard turn
+// from rolling the car over.
+constexpr btScalar kRollInfluence = 0.1f;
+// Share of the sideways slip velocity that one step's side impulse takes away.
+constexpr btScalar kSideDamping = 0.2f;
+// The motor's share of the grip budget next to the side impulse's.
+constexpr btScalar kForwardShare = 0.5f;
+// A wheel off the ground keeps this share of its spin per step.
+constexpr btScalar kSpinKept = 0.99f;
+// Below this the suspension ray meets the surface too flat for its speed to mean much.
+constexpr btScalar kFlatContact = -0.1f;
 
-// Copies the wheel's state as the vehicle holds it now to the wheel component.
-void KeepPose(WheelCollider& wheel, const btWheelInfo& info) {
-  WheelCollider::PoseInternal& pose = wheel.poseInternal;
-  pose.onBody = true;
-  pose.suspensionLength = info.m_raycastInfo.m_suspensionLength;
-  pose.steering = info.m_steering;
-  pose.rotation = info.m_rotation;
-}
+WheelCollider& WheelOf(const BulletCollider& record) { return static_cast<WheelCollider&>(*record.collider); }
 
 void ExtendWheelBox(BulletBody& body) {
   bool first = true;
@@ -43,32 +58,21 @@ void ExtendWheelBox(BulletBody& body) {
   }
 }
 
-}  // namespace
-
-void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
-  btScalar fraction;
-  btVector3 point, normal;
-  if (!world.SolidRay(from, to, fraction, point, normal)) return nullptr;
-  result.m_hitPointInWorld = point;
-  result.m_hitNormalInWorld = normal;
-  result.m_distFraction = fraction;
-  // The vehicle only tests the result for null: any non-null object means ground.
-  return const_cast<btCollisionObject*>(self);
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
 }
+
+}  // namespace
 
 void BulletWorld::ForgetWheelPose(BulletCollider& record) {
   if (record.isWheel) WheelOf(record).poseInternal.onBody = false;
 }
 
 void BulletWorld::RebuildVehicle(BulletBody& body) {
-  body.vehicle.reset();
-  body.raycaster.reset();
-  body.wheelColliders.clear();
-  if (body.wheels.empty()) return;
-  body.raycaster = std::make_unique<WheelRaycaster>(*this, body.body.get());
-  btRaycastVehicle::btVehicleTuning tuning;
-  body.vehicle = std::make_unique<btRaycastVehicle>(tuning, body.body.get(), body.raycaster.get());
-  body.vehicle->setCoordinateSystem(0, 1, 2);  // X right, Y up, Z forward
+  body.mounts.clear();
+  body.ground.clear();
+  body.groundEpoch = 0;
   for (size_t i = 0; i < body.wheels.size(); ++i) {
     BulletCollider& w = *body.wheels[i];
     w.wheelIndex = static_cast<int>(i);
@@ -77,39 +81,32 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
     const btMatrix3x3& basis = w.local.pose.getBasis();
     w.directionCS = basis * btVector3(0, -1, 0);
     w.axleCS = basis * btVector3(-1, 0, 0);
-    btWheelInfo& info = body.vehicle->addWheel(w.connectionCS, w.directionCS, w.axleCS, w.restLength,
-                                               w.wheelRadius, tuning, false);
-    info.m_maxSuspensionForce = BT_LARGE_FLOAT;
-    info.m_maxSuspensionTravelCm = w.restLength * 100.0f;
-    info.m_rollInfluence = 0.1f;
-  }
-  body.vehicle->resetSuspension();
-  for (const BulletCollider* w : body.wheels) {
-    WheelCollider& wheel = WheelOf(*w);
-    body.wheelColliders.push_back(&wheel);
-    wheel.poseInternal.unscaledMount = w->unscaledMount;
-    KeepPose(wheel, body.vehicle->getWheelInfo(w->wheelIndex));
+    WheelCollider& wheel = WheelOf(w);
+    body.mounts.push_back({w.connectionCS, w.directionCS, w.axleCS, w.restLength, w.wheelRadius, &wheel});
+    // A rebuilt wheel starts at rest, hanging at its full suspension length.
+    WheelCollider::PoseInternal& pose = wheel.poseInternal;
+    pose.onBody = true;
+    pose.unscaledMount = w.unscaledMount;
+    pose.grounded = false;
+    pose.suspensionLength = w.restLength;
+    pose.steering = 0.0f;
+    pose.rotation = 0.0f;
+    pose.deltaRotation = 0.0f;
   }
   ExtendWheelBox(body);
 }
 
-void BulletWorld::DriveWheels(BulletBody& body, float step) {
-  body.step = step;
-  // The components and the vehicle's own copy of each radius: the wheel records stay unread.
-  for (size_t i = 0; i < body.wheelColliders.size(); ++i) {
-    const WheelCollider& wheel = *body.wheelColliders[i];
-    const int index = static_cast<int>(i);
-    btWheelInfo& info = body.vehicle->getWheelInfo(index);
-    const btScalar radius = info.m_wheelsRadius;
-    body.vehicle->applyEngineForce(wheel.motorTorque / radius, index);
-    // Bullet's brake is the largest rolling-friction impulse of one step.
-    body.vehicle->setBrake(std::max(0.0f, wheel.brakeTorque) / radius * step, index);
-    body.vehicle->setSteeringValue(glm::radians(wheel.steerAngle), index);
-    info.m_suspensionStiffness = std::max(0.0f, wheel.suspensionStiffness);
-    info.m_wheelsDampingCompression = std::max(0.0f, wheel.suspensionDamping);
-    info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
-    info.m_frictionSlip = std::max(0.0f, wheel.friction);
-  }
+void BulletWorld::KeepGround(BulletBody& body) {
+  btVector3 lo, hi;
+  btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, body.body->getWorldTransform(), lo, hi);
+  if (body.groundEpoch == groundEpoch && --body.groundStepsLeft > 0 &&
+      Inside(lo, hi, body.groundBoxMin, body.groundBoxMax))
+    return;
+  const btVector3 margin(kGroundMargin, kGroundMargin, kGroundMargin);
+  body.groundBoxMin = lo - margin;
+  body.groundBoxMax = hi + margin;
+  body.groundEpoch = groundEpoch;
+  body.groundStepsLeft = kGroundSteps;
   struct Collect : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>& found;
     explicit Collect(std::vector<const btCollisionObject*>& found) : found(found) {}
@@ -119,22 +116,156 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     }
   } collect(wheelCandidates);
   wheelCandidates.clear();
-  btVector3 lo, hi;
-  btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, body.body->getWorldTransform(), lo, hi);
-  broadphase.aabbTest(lo, hi, collect);
-  GatherWheelGround(wheelCandidates, body.body.get());
-  // Before the step rather than as a Bullet action after it: the wheels' impulses then meet
-  // gravity in the same integration, so a car at rest reads a velocity of zero.
-  body.vehicle->updateVehicle(step);
-  for (size_t i = 0; i < body.wheelColliders.size(); ++i)
-    KeepPose(*body.wheelColliders[i], body.vehicle->getWheelInfo(static_cast<int>(i)));
+  broadphase.aabbTest(body.groundBoxMin, body.groundBoxMax, collect);
+  GatherWheelGround(wheelCandidates, body);
+}
+
+void BulletWorld::DriveWheels(BulletBody& body, float step) {
+  body.step = step;
+  btRigidBody& chassis = *body.body;
+  KeepGround(body);
+  // The ground as it stands now, once for all of this body's rays.
+  wheelGround.clear();
+  for (const BulletCollider* record : body.ground) wheelGround.push_back(WorldGeom(*record));
+
+  const btTransform& pose = chassis.getWorldTransform();
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3& center = pose.getOrigin();
+  const btScalar mass = chassis.getInvMass() > 0.0f ? 1.0f / chassis.getInvMass() : 0.0f;
+  const size_t count = body.mounts.size();
+  wheelContacts.resize(count);
+  int grounded = 0;
+
+  // Suspension: each ray from the mount down the suspension, and the spring and damper
+  // force along the ground normal from the body's speed as the step finds it.
+  for (size_t i = 0; i < count; ++i) {
+    const WheelMount& mount = body.mounts[i];
+    const WheelCollider& wheel = *mount.wheel;
+    WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
+    WheelContact& c = wheelContacts[i];
+    c = WheelContact{};
+    const btVector3 from = pose(mount.connection);
+    const btVector3 down = basis * mount.direction;
+    const btScalar reach = mount.restLength + mount.radius;
+    // The ray's direction and length come from its two ends and the hit from its share of
+    // the length, in the same float steps as the model always took, so a car rides the same.
+    const btVector3 delta = (from + down * reach) - from;
+    const btScalar length = delta.length();
+    btScalar t = 0.0f;
+    state.steering = glm::radians(wheel.steerAngle);
+    if (!(length > 0.0f) || !SolidRay(from, delta / length, length, t, c.normal)) {
+      state.grounded = false;
+      state.suspensionLength = mount.restLength;
+      continue;
+    }
+    state.grounded = true;
+    c.grounded = true;
+    ++grounded;
+    c.contact = from + (delta / length) * t;
+    const btScalar distance = (t / length) * reach;
+    // The travel reaches a rest length either way.
+    const btScalar travel = mount.restLength * 100.0f * btScalar(0.01);
+    state.suspensionLength =
+        std::clamp(distance - mount.radius, mount.restLength - travel, mount.restLength + travel);
+    // Where the ray meets the ground at a slant, the spring acts along the normal and the
+    // speed along the ray is what compresses it; a ray nearly along the ground gets a
+    // bounded lever instead.
+    const btScalar facing = c.normal.dot(down);
+    btScalar closing = 0.0f, lever = -1.0f / kFlatContact;
+    if (facing < kFlatContact) {
+      lever = -1.0f / facing;
+      closing = c.normal.dot(chassis.getVelocityInLocalPoint(c.contact - center)) * lever;
+    }
+    const btScalar spring =
+        std::max(0.0f, wheel.suspensionStiffness) * (mount.restLength - state.suspensionLength) * lever;
+    c.load = std::max(0.0f, (spring - std::max(0.0f, wheel.suspensionDamping) * closing) * mass);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const WheelContact& c = wheelContacts[i];
+    if (c.load > 0.0f) chassis.applyImpulse(c.normal * c.load * step, c.contact - center);
+  }
+
+  // Grip: the side impulse that cancels a share of each wheel's sideways slip, the motor or
+  // brake impulse along its rolling direction, both scaled down together where they ask
+  // for more than the load allows.
+  for (size_t i = 0; i < count; ++i) {
+    WheelContact& c = wheelContacts[i];
+    if (!c.grounded) continue;
+    const WheelMount& mount = body.mounts[i];
+    const WheelCollider& wheel = *mount.wheel;
+    const WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
+    // The axle as the turned and spinning wheel holds it (only the axle, not the wheel's whole
+    // frame), laid into the ground plane; the rolling direction across it.
+    const btVector3 up = -(basis * mount.direction);
+    const btVector3 right = basis * mount.axle;
+    btVector3 axle = btMatrix3x3(btQuaternion(right, -state.rotation)) * -right;
+    if (state.steering != 0.0f) axle = btMatrix3x3(btQuaternion(up, state.steering)) * axle;
+    axle = -axle;
+    axle -= c.normal * axle.dot(c.normal);
+    c.axle = axle.normalize();
+    c.forward = c.normal.cross(c.axle);
+    c.forward.normalize();
+    const btVector3 relative = c.contact - center;
+    const btVector3 velocity = chassis.getVelocityInLocalPoint(relative);
+    const btMatrix3x3 toBody = basis.transpose();
+    const btJacobianEntry side(toBody, btMatrix3x3::getIdentity(), relative, c.contact, c.axle,
+                               chassis.getInvInertiaDiagLocal(), chassis.getInvMass(), btVector3(0, 0, 0),
+                               0.0f);
+    c.sideImpulse = -kSideDamping * c.axle.dot(velocity) * (1.0f / side.getDiagonal());
+    const btScalar drive = wheel.motorTorque / mount.radius;
+    if (drive != 0.0f) {
+      c.forwardImpulse = drive * step;
+    } else if (const btScalar brake = std::max(0.0f, wheel.brakeTorque) / mount.radius * step; brake > 0.0f) {
+      // The impulse that stops the rolling, shared among the grounded wheels, at most the brake's.
+      const btScalar stop = -c.forward.dot(velocity) *
+                            (1.0f / chassis.computeImpulseDenominator(c.contact, c.forward)) /
+                            static_cast<btScalar>(grounded);
+      c.forwardImpulse = std::clamp(stop, -brake, brake);
+    }
+    const btScalar grip = c.load * step * std::max(0.0f, wheel.friction);
+    const btScalar x = c.forwardImpulse * kForwardShare, y = c.sideImpulse;
+    if (const btScalar asked = x * x + y * y; asked > grip * grip) {
+      const btScalar skid = grip / std::sqrt(asked);
+      if (c.sideImpulse != 0.0f) {
+        c.forwardImpulse *= skid;
+        c.sideImpulse *= skid;
+      }
+    }
+  }
+  const btVector3 bodyUp = basis.getColumn(1);
+  for (size_t i = 0; i < count; ++i) {
+    const WheelContact& c = wheelContacts[i];
+    if (!c.grounded) continue;
+    btVector3 relative = c.contact - center;
+    if (c.forwardImpulse != 0.0f) chassis.applyImpulse(c.forward * c.forwardImpulse, relative);
+    if (c.sideImpulse != 0.0f) {
+      relative -= bodyUp * (bodyUp.dot(relative) * (1.0f - kRollInfluence));
+      chassis.applyImpulse(c.axle * c.sideImpulse, relative);
+    }
+  }
+
+  // Spin: a grounded wheel turns with the ground speed along the body's forward axis at its
+  // mount; one in the air keeps turning, slowing down.
+  const btVector3 bodyForward = basis.getColumn(2);
+  for (size_t i = 0; i < count; ++i) {
+    const WheelMount& mount = body.mounts[i];
+    WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
+    const WheelContact& c = wheelContacts[i];
+    if (c.grounded) {
+      const btVector3 velocity = chassis.getVelocityInLocalPoint(pose(mount.connection) - center);
+      const btVector3 along = bodyForward - c.normal * bodyForward.dot(c.normal);
+      state.deltaRotation = along.dot(velocity) * step / mount.radius;
+    }
+    state.rotation += state.deltaRotation;
+    state.deltaRotation *= kSpinKept;
+  }
 }
 
 btVector3 BulletWorld::WheelCenter(const BulletCollider& wheel) const {
   const BulletBody& body = *wheel.body;
   const btTransform& chassis = body.body->getWorldTransform();
-  if (!body.vehicle || wheel.wheelIndex < 0) return chassis(wheel.connectionCS);
-  btScalar length = body.vehicle->getWheelInfo(wheel.wheelIndex).m_raycastInfo.m_suspensionLength;
+  if (wheel.wheelIndex < 0) return chassis(wheel.connectionCS);
+  const btScalar length = WheelOf(wheel).poseInternal.suspensionLength;
   return chassis(wheel.connectionCS) + chassis.getBasis() * (wheel.directionCS * length);
 }
 

@@ -4,8 +4,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -150,16 +148,26 @@ struct BulletCollider {
   std::vector<TriggerTouch> touching;
 };
 
-/// Casts the suspension rays of one vehicle against the solid colliders around it (the
-/// world's `wheelGround`, gathered once per step before the vehicle is updated).
-class WheelRaycaster : public btVehicleRaycaster {
- public:
-  WheelRaycaster(BulletWorld& world, const btCollisionObject* self) : world(world), self(self) {}
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+/// One wheel of a body as the wheel pass reads it every step: fixed when the body is
+/// rebuilt, side by side with the body's other wheels.
+struct WheelMount {
+  btVector3 connection{0, 0, 0};  // mount point, centre-of-mass frame
+  btVector3 direction{0, -1, 0};  // suspension direction, centre-of-mass frame
+  btVector3 axle{-1, 0, 0};       // axle direction (unsteered), centre-of-mass frame
+  btScalar restLength = 0.0f;
+  btScalar radius = 0.5f;
+  WheelCollider* wheel = nullptr;  // its component: inputs read, pose written back
+};
 
- private:
-  BulletWorld& world;
-  const btCollisionObject* self;
+/// One wheel's contact in the wheel pass of one body, for the step being prepared.
+struct WheelContact {
+  btVector3 contact{0, 0, 0};  // world: where the suspension ray met the ground
+  btVector3 normal{0, 0, 0};   // world ground normal
+  btVector3 axle{0, 0, 0};     // world, steered, in the ground plane
+  btVector3 forward{0, 0, 0};  // world rolling direction in the ground plane
+  btScalar load = 0.0f;        // suspension force, newtons
+  btScalar forwardImpulse = 0.0f, sideImpulse = 0.0f;
+  bool grounded = false;
 };
 
 /// The world's record of one registered body. Fields every step reads come first, so that
@@ -169,14 +177,20 @@ struct BulletBody {
   // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<WheelRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
   std::vector<BulletCollider*> solids;  // compound child order
   Rigidbody* rigidbody = nullptr;
-  Transform* transform = nullptr;              // the body's object's: it never changes
-  std::vector<AttachedStamp> stamps;           // `attached` order, as of the last rebuild
-  std::vector<WheelCollider*> wheelColliders;  // vehicle wheel order, as of the last rebuild
-  std::vector<BulletCollider*> wheels;         // vehicle wheel order
+  Transform* transform = nullptr;     // the body's object's: it never changes
+  std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
+  std::vector<WheelMount> mounts;     // `wheels` order, as of the last rebuild
+  // The solid colliders the wheels may land on, kept across steps: found by a broadphase
+  // query around a box a margin larger than the wheels' own, and looked for again once the
+  // wheels leave that box, every few steps (other bodies move too), and whenever the world's
+  // colliders change (`BulletWorld::groundEpoch`).
+  std::vector<const BulletCollider*> ground;
+  btVector3 groundBoxMin{0, 0, 0}, groundBoxMax{0, 0, 0};
+  uint64_t groundEpoch = 0;  // 0: never gathered
+  int groundStepsLeft = 0;
+  std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
   float mass = -1.0f;
@@ -288,10 +302,14 @@ struct BulletWorld {
   std::vector<PairKey> contactKeys;                         // contacts after the last step, sorted
   std::vector<PairKey> contactsNow;                         // this step's, kept for its storage
   std::vector<const btCollisionObject*> triggerCandidates;  // a trigger's broadphase finds, reused
-  // The vehicle being driven: what the broadphase found around its wheels, and the solid
-  // colliders among them as they stand, worked out once for all of its suspension rays.
+  // The wheel pass of one body: what the broadphase found around its wheels, and its ground
+  // colliders as they stand, worked out once for all of its suspension rays.
   std::vector<const btCollisionObject*> wheelCandidates;
   std::vector<ShapeGeom> wheelGround;
+  std::vector<WheelContact> wheelContacts;
+  // Raised whenever colliders join or leave the world, change shape or move between bodies:
+  // every body's kept ground is then looked for again before its wheels use it.
+  uint64_t groundEpoch = 1;
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -320,9 +338,14 @@ struct BulletWorld {
   btTransform BodyTransformFromObject(const BulletBody& body) const;
 
   // Wheels (BulletVehicle.cpp).
+  /// Lays out the body's wheel mounts and puts each wheel at rest at full suspension length.
   void RebuildVehicle(BulletBody& body);
-  /// Gives the wheels their inputs and applies their suspension, drive and grip for the coming step.
+  /// The wheel pass of one body: casts each wheel's suspension ray against the body's kept
+  /// ground, applies suspension, motor, brake and side grip as impulses for the coming step
+  /// and writes each wheel's suspension, steer, spin and contact back to its component.
   void DriveWheels(BulletBody& body, float step);
+  /// Looks for the body's ground again when its kept list may be out of date.
+  void KeepGround(BulletBody& body);
   /// Marks a wheel record's component as on no simulated body (no-op for other records).
   static void ForgetWheelPose(BulletCollider& record);
   /// World centre of a wheel on a body, from the body's pose and the wheel's suspension as
@@ -336,13 +359,13 @@ struct BulletWorld {
                                     uint32_t mask, QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
                                        QueryTriggers triggers);
-  /// Sets `wheelGround` to the world geometry of the solid colliders among `candidates` (the
-  /// broadphase finds around one vehicle's wheels), in their order, skipping `self`.
-  void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
-                         const btCollisionObject* self);
-  /// The closest surface in `wheelGround` along from→to; a start inside a collider counts as
+  /// Sets `body.ground` to the solid colliders among `candidates` (the broadphase finds
+  /// around its wheels), in their order, leaving out the body's own.
+  void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates, BulletBody& body);
+  /// The closest surface in `wheelGround` along from→to (`dir` its unit direction, `length`
+  /// its length); a start inside a collider counts as
   /// a hit at the start.
-  bool SolidRay(const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& point,
+  bool SolidRay(const btVector3& from, const btVector3& dir, btScalar length, btScalar& distance,
                 btVector3& normal) const;
 
   /// The one solid collider of the body whose Bullet object is `object`, through the slot

@@ -9,18 +9,19 @@
 namespace bd {
 namespace {
 
-const btWheelInfo* InfoOf(const BulletCollider* record) {
-  if (record == nullptr || record->body == nullptr || !record->body->vehicle || record->wheelIndex < 0)
+// The wheel's record when it is on a simulated body, else null.
+const BulletCollider* MountedRecord(const WheelCollider& wheel) {
+  const BulletCollider* record = wheel.RecordInternal();
+  if (record == nullptr || record->body == nullptr || record->wheelIndex < 0 || !wheel.poseInternal.onBody)
     return nullptr;
-  return &record->body->vehicle->getWheelInfo(record->wheelIndex);
+  return record;
 }
 
 }  // namespace
 
 void WheelCollider::GetWorldPose(glm::vec3& position, glm::quat& rotation) const {
-  const BulletCollider* record = RecordInternal();
-  const btWheelInfo* info = InfoOf(record);
-  if (info == nullptr) {
+  const BulletCollider* record = MountedRecord(*this);
+  if (record == nullptr) {
     position = GetTransform().TransformPoint(center);
     rotation = GetTransform().Rotation();
     return;
@@ -28,10 +29,10 @@ void WheelCollider::GetWorldPose(glm::vec3& position, glm::quat& rotation) const
   const btTransform& chassis = record->body->body->getWorldTransform();
   btVector3 mount = chassis(record->connectionCS);
   btVector3 down = chassis.getBasis() * record->directionCS;
-  position = ToGlm(mount + down * info->m_raycastInfo.m_suspensionLength);
+  position = ToGlm(mount + down * poseInternal.suspensionLength);
   glm::quat mounted = ToGlm(chassis.getRotation() * record->rotationCS);
-  rotation = mounted * glm::angleAxis(info->m_steering, glm::vec3(0, 1, 0)) *
-             glm::angleAxis(info->m_rotation, glm::vec3(1, 0, 0));
+  rotation = mounted * glm::angleAxis(poseInternal.steering, glm::vec3(0, 1, 0)) *
+             glm::angleAxis(poseInternal.rotation, glm::vec3(1, 0, 0));
 }
 
 bool WheelCollider::GetLocalPose(glm::vec3& position, glm::quat& rotation) const {
@@ -49,17 +50,13 @@ bool WheelCollider::GetLocalPose(glm::vec3& position, glm::quat& rotation) const
   return true;
 }
 
-bool WheelCollider::IsGrounded() const {
-  const btWheelInfo* info = InfoOf(RecordInternal());
-  return info != nullptr && info->m_raycastInfo.m_isInContact;
-}
+bool WheelCollider::IsGrounded() const { return MountedRecord(*this) != nullptr && poseInternal.grounded; }
 
 float WheelCollider::Rpm() const {
-  const BulletCollider* record = RecordInternal();
-  const btWheelInfo* info = InfoOf(record);
-  if (info == nullptr) return 0.0f;
-  // The vehicle keeps 99 % of the last step's turn after using it.
-  float perStep = info->m_deltaRotation / 0.99f;
+  const BulletCollider* record = MountedRecord(*this);
+  if (record == nullptr) return 0.0f;
+  // The wheel pass keeps 99 % of the last step's turn after using it.
+  float perStep = poseInternal.deltaRotation / 0.99f;
   return perStep / record->body->step * 60.0f / (2.0f * std::numbers::pi_v<float>);
 }
 

@@ -59,9 +59,11 @@ class WheelCollider final : public Collider {
   struct PoseInternal {
     bool onBody = false;
     bool unscaledMount = false;  // the body and the transforms from the object's parent to it
+    bool grounded = false;       // the suspension ray met ground at the last step
     float suspensionLength = 0.0f;
-    float steering = 0.0f;  // radians
-    float rotation = 0.0f;  // radians
+    float steering = 0.0f;       // radians
+    float rotation = 0.0f;       // radians
+    float deltaRotation = 0.0f;  // radians turned in the last step, times the spin kept after it
   };
   PoseInternal poseInternal;
 

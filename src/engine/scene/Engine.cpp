@@ -1,5 +1,7 @@
 #include "engine/scene/Engine.h"
 
+#include <cmath>
+
 #include "engine/base/Log.h"
 
 namespace bd {
@@ -31,6 +33,15 @@ void Engine::RunFrame(float realSeconds) {
     scene->RunPendingStarts();
     const float step = time.FixedDeltaTime();
     fixedAccumulator += scaled;
+    if (maxFixedSteps > 0) {
+      const double due = std::floor(fixedAccumulator / step);
+      if (due > maxFixedSteps) {
+        const double dropped = (due - maxFixedSteps) * step;
+        fixedAccumulator -= dropped;
+        time.DropInternal(dropped);
+        scaled = time.DeltaTime();
+      }
+    }
     while (fixedAccumulator >= step) {
       fixedAccumulator -= step;
       time.SetInFixedStepInternal(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -73,12 +74,20 @@ class Engine {
   /// request is dropped with a log line at the end of the frame.
   void RequestScreenshot(std::filesystem::path file) { screenshotRequests.push_back(std::move(file)); }
   /// Engine only (renderers): the screenshots asked for since the last call.
-  std::vector<std::filesystem::path> TakeScreenshotRequestsInternal() { return std::exchange(screenshotRequests, {}); }
+  std::vector<std::filesystem::path> TakeScreenshotRequestsInternal() {
+    return std::exchange(screenshotRequests, {});
+  }
   /// Screenshots asked for and not yet taken.
   size_t PendingScreenshots() const { return screenshotRequests.size(); }
 
   /// Runs one frame of `realSeconds` (capped at a third of a second).
   void RunFrame(float realSeconds);
+  /// The most fixed steps one frame runs; 0 (the default) runs every step that is due. A
+  /// window sets it so that a slow frame does not owe the next one more physics and slow it
+  /// further: under overload the game time then runs slower than the clock
+  /// (`Time::DroppedSeconds` says by how much).
+  void SetMaxFixedStepsPerFrame(int steps) { maxFixedSteps = std::max(0, steps); }
+  int MaxFixedStepsPerFrame() const { return maxFixedSteps; }
 
   // Application events, delivered to every live component; losing focus, pausing and
   // quitting commit the preference store at once.
@@ -105,6 +114,7 @@ class Engine {
   SceneManager scenes{*this};  // last: scenes unload before the services they use
   std::vector<std::filesystem::path> screenshotRequests;
   double fixedAccumulator = 0.0;
+  int maxFixedSteps = 0;
   bool quit = false;
 };
 

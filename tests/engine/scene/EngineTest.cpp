@@ -159,6 +159,40 @@ TEST(Time, RunsAsManyFixedStepsAsAreDue) {
   }
 }
 
+TEST(Time, CapsFixedStepsPerFrameAndSlowsTheGameClock) {
+  struct Case {
+    float frameSeconds;
+    int frames, cap;
+    int expectedSteps;
+    double expectedDropped;  // scaled seconds never run
+  };
+  // 0.02 s steps. The cap drops what a frame owes past it and the clock with it, so what is
+  // left over still carries to the next frame and the game time stays with the steps.
+  const Case cases[] = {
+      {1.0f / 60.0f, 61, 2, 50, 0.0},  // a fast frame never reaches the cap
+      {0.05f, 1, 2, 2, 0.0},           // 2.5 steps due: two run, the half carries
+      {0.05f, 2, 2, 4, 0.02},          // 2.5 + 2.5: the second frame owes 3, runs 2
+      {1.0f / 3.0f, 1, 2, 2, 0.28},    // a stall of a third of a second: 16 due
+      {0.1f, 2, 1, 2, 0.16},           // one step a frame, the rest dropped
+      {1.0f / 3.0f, 1, 0, 16, 0.0},    // no cap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frames << " frames of " << c.frameSeconds << " s, cap " << c.cap);
+    CallLog log;
+    TestEngine t;
+    t.scene().CreateObject("O").AddComponent<Recorder>(log, "a");
+    t->SetMaxFixedStepsPerFrame(c.cap);
+    t.Step(c.frames, c.frameSeconds);
+    const Time& time = t->GetTime();
+    EXPECT_EQ(log.Count("a.FixedUpdate"), c.expectedSteps);
+    EXPECT_NEAR(time.DroppedSeconds(), c.expectedDropped, 1e-5);
+    EXPECT_NEAR(time.Now(), c.frames * static_cast<double>(c.frameSeconds) - c.expectedDropped, 1e-5);
+    EXPECT_NEAR(time.RealNow(), c.frames * static_cast<double>(c.frameSeconds), 1e-5);
+    // The game time never runs ahead of the steps by a whole step.
+    EXPECT_LT(time.Now() - c.expectedSteps * 0.02, 0.02);
+  }
+}
+
 TEST(Time, ReadsFixedStepAsDeltaTimeInsideFixedSteps) {
   CallLog log;
   TestEngine t;

@@ -5,25 +5,15 @@
 #include <chrono>
 #include <vector>
 
+#include "support/FakeClock.h"
+
 namespace bd {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = FramePacer::Clock;
 
-// A clock that only moves when the frame "works" or the pacer sleeps; every sleep is recorded.
-struct FakeClock {
-  Clock::time_point now{};
-  std::vector<Clock::duration> sleeps;
-
-  FramePacer::ClockSource Source() {
-    return {[this] { return now; },
-            [this](Clock::time_point until) {
-              sleeps.push_back(until - now);
-              if (until > now) now = until;
-            }};
-  }
-};
+using test::FakeClock;
 
 constexpr double kPeriod60 = 1.0 / 60.0;
 

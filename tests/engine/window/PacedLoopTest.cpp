@@ -5,22 +5,15 @@
 #include <chrono>
 #include <vector>
 
+#include "support/FakeClock.h"
+
 namespace bd {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = FramePacer::Clock;
 
-// A clock that moves only when a frame works or the loop sleeps.
-struct FakeClock {
-  Clock::time_point now{};
-  FramePacer::ClockSource Source() {
-    return {[this] { return now; },
-            [this](Clock::time_point until) {
-              if (until > now) now = until;
-            }};
-  }
-};
+using test::FakeClock;
 
 TEST(PacedLoop, HandsEachFrameTheRealSecondsAndFinishesOnceWhenTheBodyEnds) {
   FakeClock clock;
@@ -57,7 +50,7 @@ TEST(PacedLoop, ABodyThatEndsAtOnceRunsOneFrameAndStillFinishes) {
   loop.Run([&](float) { return ++frames < 1; }, [&] { finished = true; });
   EXPECT_EQ(frames, 1);
   EXPECT_TRUE(finished);
-  EXPECT_EQ(clock.now, Clock::time_point{});  // no sleep after the last frame
+  EXPECT_TRUE(clock.sleeps.empty());  // no sleep after the last frame
 }
 
 }  // namespace
