@@ -12,22 +12,49 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgles-dev libbullet-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
   gnuplot-nox
+  locales
 )
+# System locales the tests read number conventions from (generated below when missing).
+locales=(de_DE.UTF-8 en_US.UTF-8 tr_TR.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
+need_root() {
+  [[ ${#sudo[@]} -eq 0 ]] || command -v sudo >/dev/null || { echo "install-deps: need root or sudo to $1" >&2; exit 1; }
+}
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [[ ${#missing[@]} -gt 0 ]]; then
+  need_root "install: ${missing[*]}"
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# `locale -a` spells UTF-8 as "utf8".
+absent=()
+available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
+for l in "${locales[@]}"; do
+  spelled=$(echo "${l%%.*}.utf8" | tr '[:upper:]' '[:lower:]')
+  grep -qx "$spelled" <<<"$available" || absent+=("$l")
+done
+if [[ ${#absent[@]} -gt 0 ]]; then
+  need_root "generate the locales ${absent[*]}"
+  echo "install-deps: generating the locales ${absent[*]}"
+  for l in "${absent[@]}"; do
+    # Uncomments the locale in /etc/locale.gen, or adds it when the file does not list it.
+    if grep -q "^# *$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo[@]}" locale-gen >/dev/null
+fi

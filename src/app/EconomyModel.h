@@ -14,9 +14,9 @@ namespace bd {
 /// level unless a tap or a nuke sends it down first.
 struct BeltThroughput {
   /// Seconds an untapped car takes from its spawn point to the drop, per belt level 0..4.
-  std::array<double, kBeltUpgradeLevels + 1> rideSeconds{55.0, 42.0, 33.0, 26.0, 21.0};
+  std::array<double, kBeltUpgradeLevels + 1> rideSeconds{26.0, 19.0, 15.0, 12.0, 10.0};
   /// Cars one tap of the player sends into the drop, on average.
-  double carsPerTap = 0.6;
+  double carsPerTap = 1.2;
   /// Share of the cars on the belt in view that a nuke sends into the drop.
   double nukeShare = 0.9;
 };

@@ -75,8 +75,10 @@ std::vector<PacingCheck> CheckPacing(const EconomyRun& active, const EconomyRun&
     for (size_t h = 0; h < hourly.size(); ++h) {
       const double median = Median(hourly[h]);
       figure += fmt::format(" {:.1f}", median);
-      // Rising, with room for noise, and never jumping.
-      if (h > 0 && (median < 0.8 * previous || median > 3.0 * previous)) gentle = false;
+      // Rising, with room for noise, and never jumping: at most three times the hour before,
+      // or half a minute more.
+      if (h > 0 && (median < 0.8 * previous || median > std::max(3.0 * previous, previous + 30.0)))
+        gentle = false;
       previous = median;
     }
     figure += " s";

@@ -18,6 +18,7 @@
 #include "actions/BombThrower.h"
 #include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
+#include "app/BeltWatch.h"
 #include "app/InputScript.h"
 #include "app/RunTracker.h"
 #include "app/ScreenshotSchedule.h"
@@ -149,6 +150,11 @@ std::string ReportToJson(const RunReport& report) {
                         {"drags", report.shopDrags},
                         {"scrollFallbacks", report.scrollFallbacks},
                         {"treadmillMoves", report.treadmillMoves}};
+  json["belt"] = {{"mostCars", report.beltMostCars},
+                  {"mostAboveRails", report.beltMostAboveRails},
+                  {"mostInTopBar", report.beltMostInTopBar},
+                  {"highestCar", std::round(report.beltHighestCar * 100.0) / 100.0},
+                  {"longestOnEnd", report.beltLongestOnEnd}};
   json["stateHash"] = report.stateHash;
   json["frameMs"] = {{"p50", report.frameMsP50}, {"p99", report.frameMsP99}};
   return json.dump(2);
@@ -311,6 +317,7 @@ int RunGame(const CommandLine& options) {
 
   // Declared before the engine: its listener in the scene calls it until the scene goes.
   RunTracker tracker;
+  BeltWatch beltWatch;
   EngineServices services;
   // Opened even without a profile folder: the store then keeps everything in memory and its
   // failed commits tell the end of the run that nothing was saved.
@@ -359,6 +366,7 @@ int RunGame(const CommandLine& options) {
     screenshots.RequestDue(engine);
     if (script) script->Feed(engine.GetTime().Now(), engine.GetInput());
     tracker.Observe(engine);
+    beltWatch.Observe(engine);
     if (bot) bot->Feed(engine);
     if (engine.GetInput().PointerDownThisFrame()) ++presses;
   };
@@ -379,6 +387,11 @@ int RunGame(const CommandLine& options) {
   RunReport report;
   report.frames = times.frames;
   ReadWorld(engine, report);
+  report.beltMostCars = beltWatch.MostCars();
+  report.beltMostAboveRails = beltWatch.MostAboveRails();
+  report.beltMostInTopBar = beltWatch.MostInTopBar();
+  report.beltHighestCar = beltWatch.HighestCar();
+  report.beltLongestOnEnd = beltWatch.LongestOnEnd();
   ReadCounts(tracker, bot ? &*bot : nullptr, report);
   engine.Quit();
   const size_t unsaved = engine.Prefs().PendingCount();

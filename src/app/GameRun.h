@@ -52,6 +52,14 @@ struct RunReport {
   int shopDrags = 0;
   int scrollFallbacks = 0;
   int treadmillMoves = 0;
+  // How the cars rode, seen once a second: the most cars on the belts, above the rails'
+  // top and inside the top bar's screen area at one look, the highest car centre and the
+  // longest a car stood on end (seconds).
+  int beltMostCars = 0;
+  int beltMostAboveRails = 0;
+  int beltMostInTopBar = 0;
+  float beltHighestCar = 0.0f;
+  double beltLongestOnEnd = 0.0;
   std::string stateHash;  // positions and velocities of every body, hashed
   double frameMsP50 = 0.0;
   double frameMsP99 = 0.0;

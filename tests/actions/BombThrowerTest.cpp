@@ -167,6 +167,27 @@ TEST(BombThrower, BlastsOnlyWhenTheFirstHitLiesBeyondTenUnitsAndWithinTheRay) {
   }
 }
 
+TEST(BombThrower, TheTapRayPassesThroughTriggersToTheWorldBehind) {
+  // A trigger volume in front of the belt (a catch volume, say) and one right below the
+  // camera, within the ten units a hit must clear: neither may take the tap.
+  BlastScene s;
+  for (float height : {10.0f, 25.0f}) {
+    s.engine.Build([&](Scene& scene) {
+      GameObject& volume = scene.CreateObject("Volume");
+      volume.GetTransform().localPosition = {0.0f, height, 0.0f};
+      auto& trigger = volume.AddComponent<BoxCollider>();
+      trigger.size = {40.0f, 2.0f, 40.0f};
+      trigger.isTrigger = true;
+    });
+  }
+  Rigidbody& car = s.AddCar({1.5f, kCarHeight, 0.0f});
+  s.engine.Step();
+  s.TapScreen(s.camera->ViewportSize() * 0.5f);
+  ASSERT_TRUE(s.tapEffect->IsPlaying());
+  EXPECT_NEAR(s.tapEffect->GetTransform().Position().y, 0.0f, 1e-3f);  // on the floor
+  EXPECT_NEAR(car.Velocity().z, ShoveSpeed(), 1e-4f);
+}
+
 TEST(BombThrower, ShovesACarWhoseColliderReachesIntoTheSphereWhateverItsCentre) {
   struct Case {
     const char* name;

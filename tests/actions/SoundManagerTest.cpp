@@ -122,29 +122,6 @@ TEST(SoundManager, KeepsTheVoiceOrderGoingWhileSoundsAreOff) {
   EXPECT_EQ(s.manager->currentAudioSource, 4);
 }
 
-TEST(SoundManager, PurchasesAndBlastsSoundWhetherOrNotVibrationsAreOn) {
-  for (bool vibrations : {true, false}) {
-    SCOPED_TRACE(vibrations);
-    SoundScene s(2);
-    Haptics& haptics = s.engine->Haptics();
-    haptics.SetEnabled(vibrations);
-
-    // What a car purchase and a blast on one car do.
-    SoundManager::Instance->PlaySoundByIndex(0);
-    haptics.LightImpact();
-    SoundManager::Instance->PlaySoundByIndex(1);
-    haptics.MediumImpact();
-
-    const auto& played = s.engine->Audio().Played();
-    ASSERT_EQ(played.size(), 2u);
-    EXPECT_TRUE(played[0].audible);
-    EXPECT_TRUE(played[1].audible);
-    std::vector<HapticImpact> expected;
-    if (vibrations) expected = {HapticImpact::Light, HapticImpact::Medium};
-    EXPECT_EQ(haptics.Fired(), expected);
-  }
-}
-
 TEST(SoundManager, PublishesTheLastOneCreatedUntilItIsDestroyed) {
   SoundScene s(1);
   GameObject& second = s.engine.scene().CreateObject("SecondSoundManager");

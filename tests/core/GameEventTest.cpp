@@ -109,13 +109,22 @@ class Answerer : public Component {
  public:
   int plain = 0;
   int lastValue = 0;
-  void Plain() { ++plain; }
-  void Typed(const TypeArgs<int32_t>& args) { lastValue = args.value; }
+  int* answers = nullptr;  // counts every answer, kept outside the object
+  void Plain() {
+    ++plain;
+    if (answers != nullptr) ++*answers;
+  }
+  void Typed(const TypeArgs<int32_t>& args) {
+    lastValue = args.value;
+    if (answers != nullptr) ++*answers;
+  }
 };
 
 TEST_F(GameEventTest, RespondBindsPlainAndTypedAnswersAndSkipsDestroyedTargets) {
+  int answers = 0;
   GameObject& object = test.scene().CreateObject("Answerer");
   Answerer& answerer = object.AddComponent<Answerer>();
+  answerer.answers = &answers;
   GameObject& wiring = test.scene().CreateObject("Wiring");
   wiring.AddComponent<GameEventListener>(
       &event, std::vector<EventResponse>{Respond<Answerer>(&answerer, &Answerer::Plain),
@@ -124,9 +133,11 @@ TEST_F(GameEventTest, RespondBindsPlainAndTypedAnswersAndSkipsDestroyedTargets) 
   event.RaiseEvent(&args);
   EXPECT_EQ(answerer.plain, 1);
   EXPECT_EQ(answerer.lastValue, 4);
+  EXPECT_EQ(answers, 2);
   test.scene().Destroy(object);
-  event.RaiseEvent(&args);  // the listener stays; its target is gone
-  SUCCEED();
+  test.Step();              // the object goes at the end of the frame
+  event.RaiseEvent(&args);  // the listener stays; its target is gone and is not called
+  EXPECT_EQ(answers, 2);
 }
 
 }  // namespace

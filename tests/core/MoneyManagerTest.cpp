@@ -24,6 +24,7 @@ struct Launch {
           &updated, std::vector<EventResponse>{[this](const EventArgs*) {
             ++raised;
             seenBalance = wallet->GetCoins();
+            seenStored = test->Prefs().GetString(MoneyManager::kCoinsKey, "absent");
           }});
     });
   }
@@ -38,6 +39,7 @@ struct Launch {
   MoneyManager* wallet = nullptr;
   int raised = 0;
   BigAmount seenBalance;
+  std::string seenStored;  // the stored balance when the event was answered
 };
 
 class MoneyManagerTest : public ::testing::Test {
@@ -61,8 +63,10 @@ TEST_F(MoneyManagerTest, ChangeSavesBeforeAnnouncingAndSurvivesRestart) {
     launch.test.Step();
     launch.wallet->IncreaseCoins(250);
     EXPECT_EQ(launch.seenBalance, BigAmount(350));
+    EXPECT_EQ(launch.seenStored, "350");  // saved before the answers run
     EXPECT_EQ(profile->GetString("Coins"), "350");
     launch.wallet->IncreaseCoins(BigAmount(2.5, 21));
+    EXPECT_EQ(launch.seenStored, "2.50e21");
     EXPECT_EQ(profile->GetString("Coins"), "2.50e21");
     EXPECT_EQ(launch.raised, 3);
   }

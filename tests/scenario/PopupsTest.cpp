@@ -1,6 +1,7 @@
 // The popups of the Main scene as a player meets them, driven by taps: the level-up popup
 // and its two rewards, the welcome-back popup across two launches, the settings that hold
 // across a restart, and pictures of the popups drawn under the offscreen video driver.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,15 +19,22 @@
 #include "core/MoneyManager.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/uikit/Canvas.h"
 #include "engine/window/OffscreenGl.h"
+#include "support/BorrowedStore.h"
+#include "support/CarPurchase.h"
+#include "support/GameTuning.h"
+#include "ui/CarScrollView.h"
+#include "ui/CarUiContainer.h"
 #include "support/ScenarioLaunch.h"
 #include "ui/LevelManagerUI.h"
 #include "ui/LevelUpPopup.h"
 #include "ui/SettingsPopup.h"
 #include "ui/ToggleSwitchLook.h"
 #include "ui/WelcomeBackPopup.h"
+#include "world/Car.h"
 
 namespace bd {
 namespace {
@@ -103,6 +111,20 @@ TEST(Popups, LevelUpPressOpensTheLevelUpPopupAndClaimPaysFiveTimesTheHighestPric
   EXPECT_EQ(popup.buttonsContainer->GetTransform().localScale.x, 0.0f);
   EXPECT_EQ(game.engine->Audio().Played().size(), sounds);    // no sound for the plain reward
   EXPECT_EQ(game.Tap(*popup.takeMoneyButton), BigAmount(0));  // hidden: nothing to press
+}
+
+TEST(Popups, TheLevelUpPressRaisesTheLevelBeforeTheUnlockReadsIt) {
+  // Card i of the first shop opens at level i: a press at level 4 must open card 5 at once,
+  // which only an unlock that runs after the level went up can see.
+  auto profile = PreferenceStore::CreateInMemory();
+  profile->SetInt(LevelManager::kLevelKey, 4);
+  Launch game(*profile);
+  EXPECT_NE(profile->GetInt(CarScrollView::CarUnlockedKey(0, 5), 0), 1);
+  game.LevelUpByTap();
+  EXPECT_EQ(LevelManager::instance->GetLevel(), 5);
+  EXPECT_EQ(profile->GetInt(CarScrollView::CarUnlockedKey(0, 5), 0), 1);
+  EXPECT_NE(profile->GetInt(CarScrollView::CarUnlockedKey(0, 6), 0), 1);
+  EXPECT_TRUE(game.Find<LevelUpPopup>().IsShown());
 }
 
 TEST(Popups, VideoButtonPaysFifteenTimesOnlyForAWatchedVideoAndDoesNothingWithoutTheKit) {
@@ -216,6 +238,38 @@ TEST(Popups, SettingsSwitchedOffByTapsHoldFromTheFirstFrameOfTheNextLaunch) {
   EXPECT_EQ(profile->GetInt(SettingsPopup::kSoundsKey, -1), 0);
   EXPECT_EQ(profile->GetInt(SettingsPopup::kVibrationsKey, -1), 1);
   EXPECT_FALSE(second.engine->Audio().IsPaused());
+}
+
+TEST(Popups, WithVibrationsSwitchedOffAPurchaseAndABlastStillSoundButNeverVibrate) {
+  auto profile = PreferenceStore::CreateInMemory();
+  Launch game(*profile);
+  game.Tap(game.ButtonNamed("SettingsButton"));
+  game.Tap(game.ButtonNamed("VibrationsToggle"));
+  game.Tap(game.ButtonNamed("SettingsCloseButton"));
+  ASSERT_FALSE(game.engine->Haptics().IsEnabled());
+  auto audible = [&] {
+    const auto& played = game.engine->Audio().Played();
+    return std::count_if(played.begin(), played.end(), [](const PlayedSound& s) { return s.audible; });
+  };
+
+  const auto beforePurchase = audible();
+  CarUiContainer* card = game.scene().FindFirst<CarUiContainer>();  // the first car of the first shop
+  ASSERT_NE(card, nullptr);
+  game.Tap(*card->GetPurchaseButton());
+  ASSERT_EQ(card->carLevelText->GetText(), "lv. 2");  // bought
+  EXPECT_GT(audible(), beforePurchase);
+
+  game.Seconds(4.0f);  // the bought car rides the belt
+  Car* car = game.scene().FindFirst<Car>();
+  ASSERT_NE(car, nullptr);
+  const glm::vec2 at(Camera::Main(game.scene())->WorldToScreenPoint(car->GetTransform().Position()));
+  const auto beforeBlast = audible();
+  game.engine->GetInput().FeedPointerDown(at);
+  game.Frames(1);
+  game.engine->GetInput().FeedPointerUp(at);
+  game.Frames(1);
+  EXPECT_GT(audible(), beforeBlast);  // the blast sound
+  EXPECT_EQ(game.engine->Haptics().FiredCount(), 0u);
 }
 
 // Pictures of the popups as a player sees them, in a 540 x 960 offscreen frame, saved as PNGs

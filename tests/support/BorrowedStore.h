@@ -26,6 +26,7 @@ class BorrowedStore final : public PreferenceStore {
   bool HasKey(std::string_view key) const override { return target.HasKey(key); }
   void DeleteKey(std::string_view key) override { target.DeleteKey(key); }
   bool Commit() override { return target.Commit(); }
+  void CommitFrame() override { target.CommitFrame(); }
   size_t PendingCount() const override { return target.PendingCount(); }
   const std::filesystem::path& File() const override { return target.File(); }
 

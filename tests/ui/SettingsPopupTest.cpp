@@ -166,12 +166,7 @@ TEST(SettingsPopup, VibrationsToggleSwitchesHapticsButLeavesSoundsPlaying) {
   EXPECT_EQ(s.Stored(SettingsPopup::kSoundsKey), 0);
   EXPECT_EQ(s.vibrationValues, std::vector<bool>{true});
 
-  // What a purchase does: a sound, then a light impact.
-  AudioSource& voice = *s.test.scene().Find("Voice")->GetComponent<AudioSource>();
-  voice.Play();
-  s.test->Haptics().LightImpact();
-  EXPECT_EQ(s.test->Haptics().FiredCount(), 0u);
-  EXPECT_TRUE(s.test->Audio().Played().back().audible);
+  EXPECT_FALSE(s.test->Audio().IsPaused());  // a purchase through the shop: see the popups' scenario
 
   s.popup->ChangeVibrationsState();
   EXPECT_TRUE(s.test->Haptics().IsEnabled());

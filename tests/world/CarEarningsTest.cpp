@@ -133,6 +133,26 @@ TEST_F(CarEarningsTest, TicksInTheFifthQuarterSecondFrameAndThenEveryFourth) {
   EXPECT_EQ(CarsEarningsManager::INSTANCE.Get(), manager);
 }
 
+TEST_F(CarEarningsTest, TicksReachTheCarsUnderEveryCarsParentIncludingTreadmillsNotInView) {
+  // A second and a last treadmill, as far along as the belts go, each with a car of its own.
+  std::vector<CarSpawner*> spawners{spawner};
+  for (const char* name : {"Treadmill1", "Treadmill4"}) {
+    GameObject& treadmill = t.scene().CreateObject(name);
+    spawners.push_back(&treadmill.AddComponent<CarSpawner>());
+    manager->carsParents.emplace_back(&treadmill);
+  }
+  t.Step();  // the new spawners start
+  std::vector<CarEarnings*> cars;
+  for (CarSpawner* each : spawners)
+    cars.push_back(each->SpawnCar(model, kOnBelt, kFacingMinusZ)->GetComponent<CarEarnings>());
+  t.Step(8, kFrame);  // at least one tick
+  ASSERT_GT(cars[0]->accumulatedCoins, 10);
+  for (size_t i = 1; i < cars.size(); ++i) {
+    SCOPED_TRACE(spawners[i]->GetGameObject().name);
+    EXPECT_EQ(cars[i]->accumulatedCoins, cars[0]->accumulatedCoins);
+  }
+}
+
 TEST_F(CarEarningsTest, NewCarPaysItsFirstTickAndAReusedOneFallingBeforeATickPaysNothing) {
   Spawn(kInVolume);
   t.Step(1, kShortFrame);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/CarData.h"
 #include "core/CarProgress.h"
 #include "core/GameEvent.h"
@@ -183,8 +185,15 @@ TEST_F(CarSpawnerTest, SizePurchaseResizesOnlyThatModelsCarsOnEveryAnsweringTrea
     spawner->GetGameObject().AddComponent<GameEventListener>(
         &carSizePurchasedEvent,
         std::vector<EventResponse>{Respond(Ref<CarSpawner>(spawner), &CarSpawner::CarSizePurchasedCallback)});
+  // Blue cars have drawn sizes of their own, so a re-draw of theirs would show.
+  CarProgress::SetCarSizeLevel(t->Prefs(), blue, 3);
   for (int i = 0; i < 12; ++i)
     for (CarSpawner* spawner : {first, second}) spawner->SpawnCar(CarArgs(i % 2 == 0 ? &red : &blue));
+  std::map<const Car*, glm::vec3> blueBefore;
+  for (CarSpawner* spawner : {first, second})
+    for (Car* car : CarsOf(*spawner))
+      if (car->GetCarData() == &blue) blueBefore[car] = car->GetTransform().localScale;
+  ASSERT_EQ(blueBefore.size(), 12u);
 
   CarProgress::SetCarSizeLevel(t->Prefs(), red, 3);
   const CarArgs args(&red);
@@ -196,7 +205,7 @@ TEST_F(CarSpawnerTest, SizePurchaseResizesOnlyThatModelsCarsOnEveryAnsweringTrea
     for (Car* car : CarsOf(*spawner)) {
       const float scale = car->GetTransform().localScale.x;
       if (car->GetCarData() == &blue) {
-        EXPECT_EQ(scale, 1.0f);
+        EXPECT_EQ(car->GetTransform().localScale, blueBefore.at(car));  // untouched
         continue;
       }
       EXPECT_TRUE(scale == 1.0f || scale == 2.0f || scale == 3.0f || scale == 4.0f) << scale;

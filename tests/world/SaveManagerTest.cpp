@@ -145,6 +145,27 @@ TEST_F(SaveManagerTest, CarsComeBackWithTheirModelsPlacesAndTurnsAfterARestart) 
   ExpectNear(second[0]->GetTransform().LocalEulerAngles(), {10.0f, 0.0f, 0.0f});
 }
 
+TEST_F(SaveManagerTest, SavesTheWorldPositionAndTheTurnRelativeToAMovedAndTurnedParent) {
+  Launch launch(*profile, catalogue);
+  Transform& parent = launch.spawners[0]->GetTransform();
+  parent.localPosition = {10.0f, 2.0f, -5.0f};
+  parent.SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+  GameObject* car = launch.spawners[0]->SpawnCar(catalogue.red, {1.5f, 0.25f, -12.0f}, {0.0f, 180.0f, 0.0f});
+  ASSERT_NE(car, nullptr);
+  const glm::vec3 world = car->GetTransform().Position();
+  const glm::vec3 local = car->GetTransform().LocalEulerAngles();
+  ASSERT_GT(glm::distance(world, car->GetTransform().localPosition), 1.0f);  // the two differ here
+  ASSERT_GT(glm::distance(local, car->GetTransform().EulerAngles()), 1.0f);
+  launch.test->SetPaused(true);
+  auto stored = [&](const char* field) {
+    return SaveManager::ParseVector(profile->GetString(SaveManager::CarStateKey(0, "Treadmill0", field)),
+                                    Culture::Invariant())
+        .value();
+  };
+  ExpectNear(stored("position"), world);
+  ExpectNear(stored("rotation"), local);
+}
+
 TEST_F(SaveManagerTest, SavesAtPauseFocusLossAndQuitOnly) {
   Launch launch(*profile, catalogue);
   LogCapture log;

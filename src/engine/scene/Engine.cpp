@@ -63,7 +63,7 @@ void Engine::RunFrame(float realSeconds) {
     scene->FlushDestroyed();
   }
   scenes.ApplyPendingInternal();
-  prefs->Commit();
+  prefs->CommitFrame();
   input.EndFrameInternal();
 }
 

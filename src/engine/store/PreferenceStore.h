@@ -15,13 +15,17 @@ struct StoreOptions {
   bool readOnly = false;
   /// Caps the file at this many pages (0: no cap); a commit past it fails as on a full disk.
   int64_t maxPageCount = 0;
-  /// Write-ahead log size, in pages, past which the background thread checkpoints it (>= 1).
-  int checkpointPages = 500;
+  /// Write-ahead log size, in pages, past which the background thread checkpoints it (>= 1);
+  /// small, so that the log stays small on a small disk.
+  int checkpointPages = 64;
+  /// Runs the store as on a disk of this many bytes (0: the real disk): a write that would take
+  /// its files past it fails as on a full disk.
+  int64_t diskBytes = 0;
 };
 
 /// Typed values (32-bit integer, float, text) under text keys, kept in one SQLite file per
-/// profile. A write is visible at once; changed keys are committed together by `Commit()`,
-/// which the engine calls at the end of every frame and at once on pause, focus loss and quit.
+/// profile. A write is visible at once; changed keys are committed together by `CommitFrame()`
+/// at the end of every frame and by `Commit()` at once on pause, focus loss and quit.
 /// A read of a key that holds another type returns the default, as an absent key does.
 /// Main thread only; no call throws.
 class PreferenceStore {
@@ -57,9 +61,13 @@ class PreferenceStore {
   /// Removes `key`; the removal is committed like a write. No effect when absent.
   virtual void DeleteKey(std::string_view key) = 0;
 
-  /// Writes every change since the last successful commit in one transaction. On failure the
-  /// changes stay pending for the next call and false is returned (logged once per kind).
+  /// Writes every change since the last successful commit in one transaction and waits for it.
+  /// On failure the changes stay pending for the next call and false is returned (logged once
+  /// per kind). Pause, focus loss and quit commit this way.
   virtual bool Commit() = 0;
+  /// The end of a frame: starts writing what changed without waiting for it (a store with a
+  /// file writes on a thread of its own). Failures are logged as `Commit` logs them.
+  virtual void CommitFrame() { Commit(); }
   /// Number of keys changed since the last successful commit.
   virtual size_t PendingCount() const = 0;
   /// The file behind the store; empty for an in-memory store.

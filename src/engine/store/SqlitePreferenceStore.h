@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -101,10 +103,14 @@ class CachedPreferenceStore : public PreferenceStore {
   PreferenceCache cache;
 };
 
+class SqliteCheckpointer;
+
 /// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
-/// in write-ahead-log mode. Commits do not checkpoint or sync: a background thread with its own
-/// connection checkpoints the log once it grows past `StoreOptions::checkpointPages`, then
-/// rewinds it; a commit waits only when it meets that rewind's one-page write.
+/// in write-ahead-log mode. The game thread only hands changed keys over: a writer thread of
+/// the store commits them, so no SQLite call ever runs on the game thread after opening.
+/// `CommitFrame` hands over and returns at once; `Commit` hands over and waits for the writer.
+/// A background thread with its own connection checkpoints the log once it grows past
+/// `StoreOptions::checkpointPages` and rewinds it.
 class SqlitePreferenceStore final : public CachedPreferenceStore {
  public:
   /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
@@ -118,27 +124,50 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
   bool Commit() override;
+  void CommitFrame() override;
+  size_t PendingCount() const override;
   const std::filesystem::path& File() const override { return file; }
 
  private:
-  class Checkpointer;
   enum class Mode { ReadWrite, ReadOnly, MemoryOnly };
   struct OpenProblem {
     bool damaged = false;  // the file is not a store we can read: move it aside
     std::string reason;
   };
+  using Batch = std::vector<std::pair<std::string, PreferenceCache::Value>>;
+  // What one write of the writer thread found, for the game thread to report.
+  struct Outcome {
+    int failure = 0;  // 0, or the kind (SQLite primary result code) of the failure
+    std::string reason;
+    std::string checkpointProblem;
+    size_t written = 0;
+  };
+  // A change handed to the writer; `version` tells a newer change of the same key.
+  struct Unwritten {
+    PreferenceCache::Value value;
+    uint64_t version = 0;
+  };
 
   SqlitePreferenceStore(std::filesystem::path file, const StoreOptions& options);
+  // Opening, on the game thread before the writer starts.
   void Attach();
   std::expected<void, OpenProblem> Connect(bool readOnly, bool load, bool immutable);
   std::expected<void, OpenProblem> Configure(bool check);
   std::expected<void, OpenProblem> LoadAll();
   std::expected<void, OpenProblem> Prepare();
   std::expected<std::filesystem::path, std::string> MoveAside();
-  void TryReattach();
-  int WriteChanges();
-  bool Fail(int kind, std::string_view reason);
   void Disconnect();
+  // The writer thread: the only one to touch the connection once the store is open.
+  void RunWriter();
+  Outcome WriteBatch(const Batch& batch);
+  int WriteChanges(const Batch& batch);
+  void Rollback();
+  void TryReattach();
+  void StopWriter();
+  // The game thread.
+  void HandOver();
+  void ReportOutcomes();
+  void Fail(int kind, std::string_view reason);
 
   std::filesystem::path file;
   StoreOptions options;
@@ -149,11 +178,25 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
-  std::unique_ptr<Checkpointer> checkpointer;
-  // Kinds of commit failure (SQLite primary result codes) logged since the last success.
-  std::vector<int> loggedFailures;
+  std::unique_ptr<SqliteCheckpointer> checkpointer;
   std::chrono::steady_clock::time_point lastReattach{};
+  std::string readOnlyReason = "the file is read-only";  // why a read-only store cannot save
+  int logPages = 0;                                      // the log's size after the writer's last commit
+  // Kinds of commit failure logged since the last success (game thread).
+  std::vector<int> loggedFailures;
   std::thread::id owner = std::this_thread::get_id();
+
+  // Shared by the game thread and the writer, under `queueMutex`.
+  mutable std::mutex queueMutex;
+  std::condition_variable writerWake;
+  std::condition_variable writerDone;
+  std::unordered_map<std::string, Unwritten> unwritten;  // handed over, not yet in the file
+  uint64_t nextVersion = 0;
+  uint64_t requestedWrites = 0;  // hand-overs asking for a write
+  uint64_t doneWrites = 0;       // the last hand-over the writer has answered
+  bool stopWriter = false;
+  std::vector<Outcome> outcomes;
+  std::thread writer;
 };
 
 }  // namespace bd

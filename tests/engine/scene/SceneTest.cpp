@@ -365,19 +365,25 @@ TEST(Scene, DestroyFromOnDisableDuringDeactivationIsSafe) {
   EXPECT_EQ(parent->GetTransform().ChildCount(), 0);
 }
 
-TEST(Scene, AddingComponentToDestroyedObjectLeavesItDead) {
-#ifdef NDEBUG
+TEST(Scene, AddingComponentToDestroyedObjectStopsCheckedBuildsAndElseLeavesItDead) {
   CallLog log;
   TestEngine t;
   GameObject& o = t.scene().CreateObject("O");
   t.scene().Destroy(o);
-  Recorder& late = o.AddComponent<Recorder>(log, "late");
-  EXPECT_FALSE(late.IsAlive());
-  EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+  // A programming error: checked builds stop at the assert, others add a component that is
+  // dead from the start and goes with its object.
+  EXPECT_DEBUG_DEATH(
+      {
+        Recorder& late = o.AddComponent<Recorder>(log, "late");
+        EXPECT_FALSE(late.IsAlive());
+        EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+      },
+      "adding a component to a destroyed object");
   t.Step();
+#ifdef NDEBUG
   EXPECT_THAT(log.Take(), ElementsAre("late.~"));
 #else
-  GTEST_SKIP() << "a programming error: asserts in checked builds";
+  EXPECT_TRUE(log.Take().empty());
 #endif
 }
 

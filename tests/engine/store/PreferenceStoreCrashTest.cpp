@@ -22,9 +22,13 @@ constexpr int kSlots = 10;
 
 std::string Payload(int32_t frame) { return std::string(1500, static_cast<char>('a' + frame % 26)); }
 
-// The child: frames of writes, each committed, then reported on `out` once Commit returns.
+// How the child ends its frames: waiting for each commit, or as the game does, handing the
+// frame to the store's writer without waiting, one frame every few milliseconds.
+enum class Ending { Commit, CommitFrame };
+
+// The child: frames of writes, each committed (or handed over), then reported on `out`.
 // It never returns; the parent kills it.
-[[noreturn]] void WriteFramesUntilKilled(const std::filesystem::path& file, int out) {
+[[noreturn]] void WriteFramesUntilKilled(const std::filesystem::path& file, int out, Ending ending) {
   // A small checkpoint threshold, so kills also land during background checkpoints.
   auto store = PreferenceStore::Open(file, StoreOptions{.checkpointPages = 4});
   for (int32_t frame = store->GetInt("frame") + 1;; ++frame) {
@@ -41,10 +45,15 @@ std::string Payload(int32_t frame) { return std::string(1500, static_cast<char>(
     for (int i = 0; i < 20; ++i) store->SetInt("frame", frame);  // rewrites of one key coalesce
     // A commit that meets the background checkpoint's lock keeps its changes and is retried,
     // as the game retries at its next frame; only a store that never recovers is a failure.
-    int tries = 0;
-    while (!store->Commit()) {
-      if (++tries > 2000) _exit(2);
-      usleep(1000);
+    if (ending == Ending::CommitFrame) {
+      store->CommitFrame();
+      usleep(4000);
+    } else {
+      int tries = 0;
+      while (!store->Commit()) {
+        if (++tries > 2000) _exit(2);
+        usleep(1000);
+      }
     }
     if (write(out, &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) _exit(3);
   }
@@ -75,14 +84,17 @@ void ExpectOneWholeFrame(const PreferenceStore& store, int32_t frame) {
   }
 }
 
-TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
+// Kills a writer at random moments; after each, the store must open clean and hold one whole
+// frame no older than `framesLost` frames before the last one the writer reported.
+void KillWritersAtRandomMoments(Ending ending, int framesLost) {
   test::TempDir dir;
   const std::filesystem::path file = dir / "prefs.db";
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  // Long enough on average that most writers commit first, also in a slow sanitizer build.
-  std::uniform_int_distribution<int> delayMicros(500, 60000);
+  // Long enough on average that most writers commit first, also in a slow sanitizer build or
+  // on a machine shared with other builds.
+  std::uniform_int_distribution<int> delayMicros(500, 120000);
   constexpr int kKills = 40;
 
   int32_t stored = 0;  // the frame found after the previous kill
@@ -95,7 +107,7 @@ TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(pipeEnds[0]);
-      WriteFramesUntilKilled(file, pipeEnds[1]);
+      WriteFramesUntilKilled(file, pipeEnds[1], ending);
     }
     close(pipeEnds[1]);
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
@@ -119,14 +131,24 @@ TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
     ASSERT_EQ(log.Count(LogLevel::Error, "STORE:"), 0);
     int32_t found = store->GetInt("frame");
     // The frame being committed at the kill may or may not have made it; nothing older is lost.
-    ASSERT_GE(found, reported);
+    ASSERT_GE(found, reported - framesLost);
     ASSERT_LE(found, reported + 1);
     ExpectOneWholeFrame(*store, found);
-    if (HasFatalFailure() || HasNonfatalFailure()) return;
+    if (::testing::Test::HasFailure()) return;
     stored = found;
   }
   EXPECT_GT(killsAfterACommit, kKills / 2) << "most writers should have committed before the kill";
   EXPECT_GT(stored, kKills);
+}
+
+TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
+  KillWritersAtRandomMoments(Ending::Commit, 0);
+}
+
+// The game's own frame end: the last frame handed to the writer may still be on its way when
+// the kill comes, as may the one before it if the writer was still busy; never more.
+TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheLastTwoFramesHandedToTheWriter) {
+  KillWritersAtRandomMoments(Ending::CommitFrame, 2);
 }
 
 }  // namespace

@@ -459,6 +459,53 @@ TEST_F(PreferenceStoreFile, FullDiskKeepsChangesPendingAndLogsOnceUntilCommitsRe
   EXPECT_EQ(store->GetString("big"), "small");
 }
 
+TEST_F(PreferenceStoreFile, ALogThatFillsTheDiskIsFoldedInAndEmptiedSoNoChangeIsLost) {
+  // A small disk and two megabytes of changes to the same few keys, as a long session makes:
+  // the log is checkpointed and restarted as the game runs, and a log that fills the disk
+  // all the same is folded in and emptied, so every change reaches the file.
+  LogCapture log;
+  {
+    auto store = PreferenceStore::Open(file, StoreOptions{.diskBytes = 2 * 1024 * 1024});
+    for (int frame = 0; frame < 300; ++frame) {
+      for (int i = 0; i < 4; ++i)
+        store->SetString(fmt::format("key{}", (frame * 4 + i) % 24),
+                         fmt::format("{:04}", frame) + std::string(1500, 'x'));
+      store->SetInt("frame", frame);
+      store->CommitFrame();
+    }
+    // A frame that met a full disk is written again at the next one, as in the game.
+    bool saved = false;
+    for (int frame = 0; frame < 100 && !saved; ++frame) {
+      saved = store->Commit();
+      if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(store->PendingCount(), 0u);
+    EXPECT_LT(fs::file_size(file.string() + "-wal"), 2u * 1024u * 1024u);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error, "are lost"), 0);
+  auto store = PreferenceStore::Open(file);
+  EXPECT_EQ(store->GetInt("frame"), 299);
+  EXPECT_TRUE(store->GetString("key23").starts_with("0299"));
+}
+
+TEST_F(PreferenceStoreFile, ADiskTooFullForTheChangesSaysSoAndKeepsThemPending) {
+  LogCapture log;
+  auto store = PreferenceStore::Open(file, StoreOptions{.diskBytes = 96 * 1024});
+  store->SetInt("coins", 10);
+  ASSERT_TRUE(store->Commit());
+  store->SetString("big", std::string(400 * 1024, 'b'));
+  for (int frame = 0; frame < 10; ++frame) store->CommitFrame();
+  EXPECT_FALSE(store->Commit());
+  EXPECT_EQ(store->PendingCount(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "STORE: cannot save 1 change(s)"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "disk is full"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "read-only"), 0);
+  store->DeleteKey("big");  // the next change fits again
+  EXPECT_TRUE(store->Commit());
+  EXPECT_EQ(log.Count(LogLevel::Info, "works again"), 1);
+}
+
 TEST_F(PreferenceStoreFile, RunsInMemoryWhenTheFileCannotBeOpened) {
   const fs::path unreachable = dir / "missing-folder" / "prefs.db";
   LogCapture log;

@@ -1,0 +1,238 @@
+// The commits of `SqlitePreferenceStore`: the game thread hands its changed keys over, the
+// store's writer thread writes them. Nothing here runs SQLite on the game thread.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/store/SqliteCheckpointer.h"
+#include "engine/store/SqlitePreferenceStore.h"
+#include "engine/store/SqliteSupport.h"
+
+namespace bd {
+namespace {
+
+// How often a store opened read-only by necessity tries to get write access back.
+constexpr std::chrono::seconds kReattachInterval{1};
+// Stand-in failure kind for a store that has no file at all.
+constexpr int kNoFile = -1;
+// Log pages, in checkpoint thresholds, past which the writer checkpoints the log itself.
+constexpr int kLaggingCheckpoint = 2;
+// Outcomes kept for a game thread that has not looked at them yet.
+constexpr size_t kMaxOutcomes = 64;
+
+}  // namespace
+
+using namespace sqlite;
+
+bool SqlitePreferenceStore::Commit() {
+  assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+  HandOver();
+  bool saved = false;
+  {
+    std::unique_lock lock(queueMutex);
+    writerDone.wait(lock, [this] { return doneWrites == requestedWrites; });
+    saved = unwritten.empty();
+  }
+  ReportOutcomes();
+  return saved;
+}
+
+void SqlitePreferenceStore::CommitFrame() {
+  assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+  ReportOutcomes();
+  {
+    // A kill must not lose more than the last two frames: with the frame before the last
+    // still unwritten, this one waits for it. A writer that keeps up (a commit takes far less
+    // than a frame) never makes the game wait; one stalled by the disk holds it to its pace.
+    std::unique_lock lock(queueMutex);
+    writerDone.wait(lock, [this] { return doneWrites + 1 >= requestedWrites; });
+  }
+  HandOver();
+}
+
+size_t SqlitePreferenceStore::PendingCount() const {
+  std::lock_guard lock(queueMutex);
+  size_t count = unwritten.size();
+  cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value&) {
+    count += unwritten.contains(key) ? 0 : 1;
+    return true;
+  });
+  return count;
+}
+
+void SqlitePreferenceStore::HandOver() {
+  std::lock_guard lock(queueMutex);
+  cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+    unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
+    return true;
+  });
+  cache.MarkCommitted();
+  // Changes that failed before are tried again at every hand-over, as at every frame.
+  if (unwritten.empty()) return;
+  ++requestedWrites;
+  writerWake.notify_one();
+}
+
+void SqlitePreferenceStore::ReportOutcomes() {
+  std::vector<Outcome> taken;
+  {
+    std::lock_guard lock(queueMutex);
+    taken.swap(outcomes);
+  }
+  for (const Outcome& outcome : taken) {
+    if (!outcome.checkpointProblem.empty())
+      Log::Warning("STORE: cannot checkpoint {} ({}); the log is folded in when the game closes",
+                   file.string(), outcome.checkpointProblem);
+    if (outcome.failure != 0) {
+      Fail(outcome.failure, outcome.reason);
+    } else if (outcome.written > 0 && !loggedFailures.empty()) {
+      Log::Info("STORE: saving to {} works again; {} change(s) saved", file.string(), outcome.written);
+      loggedFailures.clear();
+    }
+  }
+}
+
+void SqlitePreferenceStore::Fail(int kind, std::string_view reason) {
+  if (std::find(loggedFailures.begin(), loggedFailures.end(), kind) != loggedFailures.end()) return;
+  loggedFailures.push_back(kind);
+  Log::Error("STORE: cannot save {} change(s) to {}: {}; they are kept in memory and retried at every commit",
+             PendingCount(), file.string(), reason);
+}
+
+void SqlitePreferenceStore::RunWriter() {
+  std::unique_lock lock(queueMutex);
+  while (true) {
+    writerWake.wait(lock, [this] { return stopWriter || doneWrites != requestedWrites; });
+    if (doneWrites == requestedWrites) break;  // stopping, with nothing left to write
+    const uint64_t answering = requestedWrites;
+    // Every change handed over so far goes into one transaction, the latest value of each key.
+    Batch batch;
+    std::vector<uint64_t> versions;
+    batch.reserve(unwritten.size());
+    versions.reserve(unwritten.size());
+    for (const auto& [key, change] : unwritten) {
+      batch.emplace_back(key, change.value);
+      versions.push_back(change.version);
+    }
+    lock.unlock();
+    Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch);
+    lock.lock();
+    if (outcome.failure == 0) {
+      for (size_t i = 0; i < batch.size(); ++i) {
+        auto found = unwritten.find(batch[i].first);
+        if (found != unwritten.end() && found->second.version == versions[i]) unwritten.erase(found);
+      }
+      outcome.written = batch.size();
+    }
+    if (outcomes.size() >= kMaxOutcomes) outcomes.erase(outcomes.begin());
+    outcomes.push_back(std::move(outcome));
+    doneWrites = answering;
+    writerDone.notify_all();
+  }
+}
+
+void SqlitePreferenceStore::StopWriter() {
+  if (!writer.joinable()) return;
+  {
+    std::lock_guard lock(queueMutex);
+    stopWriter = true;
+  }
+  writerWake.notify_one();
+  writer.join();
+}
+
+SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& batch) {
+  Outcome outcome;
+  if (checkpointer != nullptr) outcome.checkpointProblem = checkpointer->TakeProblem();
+  if (mode == Mode::ReadOnly && !options.readOnly) TryReattach();
+  if (mode == Mode::MemoryOnly) {
+    outcome.failure = kNoFile;
+    outcome.reason = "there is no usable file";
+    return outcome;
+  }
+  if (mode == Mode::ReadOnly) {
+    outcome.failure = SQLITE_READONLY;
+    outcome.reason = readOnlyReason;
+    return outcome;
+  }
+  std::unique_lock<std::mutex> writing;
+  if (checkpointer != nullptr) writing = std::unique_lock(checkpointer->WriteMutex());
+  int rc = WriteChanges(batch);
+  if ((rc & 0xff) == SQLITE_FULL) {
+    // The log itself may be what fills the disk: fold it into the file, empty it, try again.
+    Rollback();
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    rc = WriteChanges(batch);
+  }
+  if (rc == SQLITE_OK && logPages >= kLaggingCheckpoint * options.checkpointPages) {
+    // The checkpoint thread has fallen far behind (a machine busy with other work starves it):
+    // the writer folds the log in itself, so that the log never fills a small disk.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    outcome.failure = rc & 0xff;
+    outcome.reason = ErrorText(db, rc);
+    if (outcome.failure == SQLITE_FULL)
+      outcome.reason += " (no space left for the save, even with its log emptied)";
+    Rollback();
+  }
+  return outcome;
+}
+
+void SqlitePreferenceStore::Rollback() {
+  if (db == nullptr || sqlite3_get_autocommit(db) != 0) return;
+  sqlite3_step(rollback);
+  sqlite3_reset(rollback);
+}
+
+int SqlitePreferenceStore::WriteChanges(const Batch& batch) {
+  auto run = [](sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  int rc = run(begin);
+  if (rc != SQLITE_OK) return rc;
+  for (const auto& [key, value] : batch) {
+    sqlite3_stmt* statement = std::holds_alternative<std::monostate>(value) ? remove : upsert;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+      sqlite3_bind_text(statement, 2, "int", 3, SQLITE_STATIC);
+      sqlite3_bind_int(statement, 3, *number);
+    } else if (const auto* real = std::get_if<float>(&value)) {
+      sqlite3_bind_text(statement, 2, "float", 5, SQLITE_STATIC);
+      sqlite3_bind_double(statement, 3, static_cast<double>(*real));
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      sqlite3_bind_text(statement, 2, "text", 4, SQLITE_STATIC);
+      sqlite3_bind_text(statement, 3, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    }
+    rc = run(statement);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return run(commit);
+}
+
+void SqlitePreferenceStore::TryReattach() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastReattach < kReattachInterval) return;
+  lastReattach = now;
+  Disconnect();
+  // SQLite gives the log and its index the mode of the file when it creates them, so a
+  // read-only session leaves them read-only; once the file is writable again, so are they.
+  std::error_code error;
+  std::filesystem::perms fileMode = std::filesystem::status(file, error).permissions();
+  for (std::string_view suffix : {"-wal", "-shm"})
+    if (!error && Exists(WithSuffix(file, suffix)))
+      std::filesystem::permissions(WithSuffix(file, suffix), fileMode, error);
+  if (Connect(false, false, false)) return;  // read-write again, or still read-only
+  // The values in memory are kept whatever happens here.
+  if (!Connect(true, false, false)) Connect(true, false, true);
+  if (db == nullptr) mode = Mode::ReadOnly;
+}
+
+}  // namespace bd
