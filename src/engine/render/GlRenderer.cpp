@@ -23,6 +23,7 @@
 #include "engine/render/GlFont.h"
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
+#include "engine/render/GlOutlineShells.h"
 #include "engine/render/GlQuadBatch.h"
 #include "engine/render/GlScreenLayer.h"
 #include "engine/render/GlScreenOccluders.h"
@@ -428,7 +429,7 @@ void GlRenderer::State::DrawFrame() {
     nearPlane = camera->nearClipPlane;
   }
   Collect(*scene);
-  if (camera != nullptr) GlMeshPass::CollectOutlines(*scene, buckets);
+  if (camera != nullptr) GlOutlineShells::Collect(*scene, buckets);
 
   // The UI first: what its opaque panels will cover is never shaded by the 3D pass.
   BuildScreen(size);
