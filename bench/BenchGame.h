@@ -18,6 +18,7 @@
 
 #include "boot/MainScene.h"
 #include "boot/Tuning.h"
+#include "boot/WorldBuilder.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -96,7 +97,7 @@ struct RenderedGame {
     const int rows = RowsPerBelt(cars);
     for (int belt = 0; belt < kTreadmillCount; ++belt) {
       auto& spawner = *scene->Find("CarsParent" + std::to_string(belt))->GetComponent<CarSpawner>();
-      const float beltX = world.treadmillSpacing * static_cast<float>(belt);
+      const float beltX = TreadmillX(world, belt);
       const float across = world.beltWidth - 2.5f;
       const float firstRow = -static_cast<float>(rows - 1) * kRowPitch * 0.5f;
       for (int i = 0; i < cars / kTreadmillCount; ++i) {
@@ -117,7 +118,8 @@ struct RenderedGame {
     const float aspect = static_cast<float>(kScreen.x) / static_cast<float>(kScreen.y);
     const float height =
         std::max(world.beltLength * 0.5f / tanHalf, spanX * 0.5f / (tanHalf * aspect)) * 1.05f;
-    camera.localPosition = glm::vec3(world.treadmillSpacing * (kTreadmillCount - 1) * 0.5f, height, 0.0f);
+    const float middleX = (TreadmillX(world, 0) + TreadmillX(world, kTreadmillCount - 1)) * 0.5f;
+    camera.localPosition = glm::vec3(middleX, height, 0.0f);
     camera.SetLocalEulerAngles(glm::vec3(90.0f, 180.0f, 0.0f));
   }
 };

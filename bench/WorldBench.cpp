@@ -33,6 +33,7 @@
 
 #include "boot/MainScene.h"
 #include "boot/Tuning.h"
+#include "boot/WorldBuilder.h"
 #include "engine/base/Log.h"
 #include "engine/physics/BulletReferenceScene.h"
 #include "engine/scene/Engine.h"
@@ -81,7 +82,7 @@ float BeltLengthFor(const WorldTuning& world, int cars) {
 
 // Car origins (the bottom of the body) of belt `belt`, wheels just touching its surface.
 std::vector<glm::vec3> GridOnBelt(const WorldTuning& world, int belt, int cars) {
-  const float beltX = world.treadmillSpacing * static_cast<float>(belt);
+  const float beltX = TreadmillX(world, belt);
   const float across = world.beltWidth - 2.5f;  // as the spawn points are spread
   const float firstRow = -static_cast<float>(RowsPerBelt(cars) - 1) * kRowPitch * 0.5f;
   std::vector<glm::vec3> positions;
@@ -291,7 +292,7 @@ void BM_BulletBaselineFrame(benchmark::State& state) {
     const int pieces = static_cast<int>(std::ceil(world.beltLength / shippedBeltLength - 1e-4f));
     const float piece = world.beltLength / static_cast<float>(pieces);
     for (int k = 0; k < pieces; ++k)
-      belts.push_back({{world.treadmillSpacing * static_cast<float>(belt), -0.5f,
+      belts.push_back({{TreadmillX(world, belt), -0.5f,
                         -world.beltLength * 0.5f + (static_cast<float>(k) + 0.5f) * piece},
                        {world.beltWidth, 1.0f, piece}});
   }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/LevelManager.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Canvas.h"
@@ -36,6 +37,20 @@ void FirstStepsHints::Start() {
   Hide();
 }
 
+const char* FirstStepsHints::TextOf(Step step) {
+  switch (step) {
+    case Step::BuyCar:
+      return kBuyCarText;
+    case Step::TapCar:
+      return kTapCarText;
+    case Step::LevelUp:
+      return kLevelUpText;
+    case Step::None:
+      break;
+  }
+  return "";
+}
+
 bool FirstStepsHints::IsDone(Step step) const {
   switch (step) {
     case Step::BuyCar:
@@ -53,6 +68,7 @@ bool FirstStepsHints::IsDone(Step step) const {
 void FirstStepsHints::MarkDone(Step step) {
   if (IsDone(step)) return;
   PreferenceStore& prefs = GetEngine().Prefs();
+  Log::Info("HINT: \"{}\" done", TextOf(step));
   switch (step) {
     case Step::BuyCar:
       buyDone = true;
@@ -152,7 +168,10 @@ void FirstStepsHints::LateUpdate() {
     Hide();
     return;
   }
-  if (step != showing && (appeared.empty() || appeared.back() != step)) appeared.push_back(step);
+  if (step != showing && (appeared.empty() || appeared.back() != step)) {
+    appeared.push_back(step);
+    Log::Info("HINT: \"{}\" shown at {:.1f} s", TextOf(step), GetEngine().GetTime().Now());
+  }
   showing = step;
   Place(step, target, pointing);
 }
@@ -163,8 +182,7 @@ void FirstStepsHints::Place(Step step, glm::vec2 target, Pointing pointing) {
   if (box == nullptr || arrow == nullptr) return;
   box->GetGameObject().SetActive(true);
   arrow->GetGameObject().SetActive(true);
-  if (Text* text = label.Get())
-    text->SetText(step == Step::BuyCar ? kBuyCarText : step == Step::TapCar ? kTapCarText : kLevelUpText);
+  if (Text* text = label.Get()) text->SetText(TextOf(step));
   if (Image* image = pointerImage.Get())
     image->sprite = pointing == Pointing::Down ? "arrow_down"
                     : pointing == Pointing::Up ? "arrow_up"

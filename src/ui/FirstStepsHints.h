@@ -70,6 +70,8 @@ class FirstStepsHints : public Component {
   /// Every hint that appeared, in order; a hint that went and came back counts once more only
   /// after another one showed in between.
   const std::vector<Step>& Appeared() const { return appeared; }
+  /// The label of a step's hint.
+  static const char* TextOf(Step step);
   /// Whether a step is done (stored).
   bool IsDone(Step step) const;
 

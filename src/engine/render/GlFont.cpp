@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
@@ -80,37 +82,176 @@ float TextLayout::Width() const {
   return widest;
 }
 
-std::expected<std::unique_ptr<GlFont>, std::string> GlFont::Load(const std::filesystem::path& file) {
+std::expected<std::unique_ptr<GlFont>, std::string> GlFont::Read(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::unexpected("cannot read font file " + file.string());
   std::unique_ptr<GlFont> font(new GlFont());
   font->fontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   font->info = std::make_unique<stbtt_fontinfo>();
-  const int offset = stbtt_GetFontOffsetForIndex(font->fontData.data(), 0);
-  if (font->fontData.empty() || offset < 0 ||
-      stbtt_InitFont(font->info.get(), font->fontData.data(), offset) == 0)
+  const int offset = font->fontData.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->fontData.data(), 0);
+  if (offset < 0 || stbtt_InitFont(font->info.get(), font->fontData.data(), offset) == 0)
     return std::unexpected("not a TrueType font: " + file.string());
   font->scale = stbtt_ScaleForPixelHeight(font->info.get(), kBakeSize);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(font->info.get(), &ascent, &descent, &gap);
   font->ascent = static_cast<float>(ascent) * font->scale;
   font->lineHeight = static_cast<float>(ascent - descent + gap) * font->scale;
+  font->pixels.assign(static_cast<size_t>(font->atlasSize.x * font->atlasSize.y), 0);
+  return font;
+}
 
-  glGenTextures(1, &font->texture);
-  glBindTexture(GL_TEXTURE_2D, font->texture);
+std::expected<std::unique_ptr<GlFont>, std::string> GlFont::Load(const std::filesystem::path& file,
+                                                                 const std::filesystem::path& atlasFile) {
+  auto font = Read(file);
+  if (!font) return std::unexpected(font.error());
+  GlFont& f = **font;
+  f.fromAtlasFile = !atlasFile.empty() && f.ReadAtlas(atlasFile);
+  if (!f.fromAtlasFile) {
+    Log::Info("RENDER: no baked glyph atlas for {} at {}; baking it now", file.string(), atlasFile.string());
+    f.BakeStartGlyphs();
+  }
+  f.CreateTexture();
+  return font;
+}
+
+std::expected<void, std::string> GlFont::BakeAtlasFile(const std::filesystem::path& file,
+                                                       const std::filesystem::path& atlasFile) {
+  auto font = Read(file);
+  if (!font) return std::unexpected(font.error());
+  (*font)->BakeStartGlyphs();
+  return (*font)->WriteAtlas(atlasFile);
+}
+
+void GlFont::BakeStartGlyphs() {
+  for (char32_t c = 0x20; c < 0x7F; ++c) GlyphFor(c);
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) GlyphFor(c);
+  for (char32_t c : kExtras) GlyphFor(c);
+}
+
+void GlFont::CreateTexture() {
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  std::vector<unsigned char> blank(static_cast<size_t>(font->atlasSize.x * font->atlasSize.y), 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasSize.x, font->atlasSize.y, 0, GL_RED, GL_UNSIGNED_BYTE,
-               blank.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize.x, atlasSize.y, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
 
-  for (char32_t c = 0x20; c < 0x7F; ++c) font->GlyphFor(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) font->GlyphFor(c);
-  for (char32_t c : kExtras) font->GlyphFor(c);
-  return font;
+namespace {
+
+// The atlas file: a header naming the font (its size and hash) and the bake's settings, the
+// glyph records, then the atlas rows in use. Written and read on the same machine by the
+// same build, so in its own byte order.
+constexpr uint32_t kAtlasMagic = 0x41464442;  // "BDFA"
+constexpr uint32_t kAtlasVersion = 1;
+constexpr uint32_t kMaxAtlasGlyphs = 65536;
+
+struct AtlasHeader {
+  uint32_t magic = kAtlasMagic, version = kAtlasVersion;
+  uint64_t fontBytes = 0, fontHash = 0;
+  float bakeSize = GlFont::kBakeSize, edge = GlFont::kEdgeValue, unitsPerPixel = GlFont::kUnitsPerPixel;
+  int32_t padding = kPadding;
+  int32_t width = 0, height = 0, rows = 0;  // atlas size and the rows written
+  int32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+  uint32_t glyphs = 0;
+};
+
+struct AtlasGlyph {
+  uint32_t codepoint = 0;
+  float offset[2]{}, size[2]{}, uvMin[2]{}, uvMax[2]{};
+  float advance = 0.0f;
+  int32_t index = 0;
+};
+
+uint64_t Fnv1a(const std::vector<unsigned char>& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+  return hash;
+}
+
+}  // namespace
+
+std::expected<void, std::string> GlFont::WriteAtlas(const std::filesystem::path& atlasFile) const {
+  AtlasHeader header;
+  header.fontBytes = fontData.size();
+  header.fontHash = Fnv1a(fontData);
+  header.width = atlasSize.x;
+  header.height = atlasSize.y;
+  header.rows = std::min(atlasSize.y, shelfAt.y + shelfHeight + 1);
+  header.shelfX = shelfAt.x;
+  header.shelfY = shelfAt.y;
+  header.shelfHeight = shelfHeight;
+  std::vector<AtlasGlyph> glyphs;
+  auto add = [&](char32_t codepoint, const Glyph& g) {
+    glyphs.push_back({static_cast<uint32_t>(codepoint),
+                      {g.offset.x, g.offset.y},
+                      {g.size.x, g.size.y},
+                      {g.uvMin.x, g.uvMin.y},
+                      {g.uvMax.x, g.uvMax.y},
+                      g.advance,
+                      g.index});
+  };
+  for (size_t c = 0; c < latin.size(); ++c)
+    if (latin[c].baked) add(static_cast<char32_t>(c), latin[c]);
+  for (const auto& [codepoint, glyph] : others) add(codepoint, glyph);
+  header.glyphs = static_cast<uint32_t>(glyphs.size());
+  // Written beside and moved into place, so a reader never meets half a file.
+  std::filesystem::path partial = atlasFile;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(glyphs.data()),
+              static_cast<std::streamsize>(glyphs.size() * sizeof(AtlasGlyph)));
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(header.rows) * header.width);
+    if (!out) return std::unexpected("cannot write glyph atlas " + partial.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, atlasFile, error);
+  if (error)
+    return std::unexpected("cannot write glyph atlas " + atlasFile.string() + ": " + error.message());
+  return {};
+}
+
+bool GlFont::ReadAtlas(const std::filesystem::path& atlasFile) {
+  std::ifstream in(atlasFile, std::ios::binary);
+  AtlasHeader header;
+  if (!in || !in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  const AtlasHeader expected;
+  if (header.magic != expected.magic || header.version != expected.version || header.bakeSize != kBakeSize ||
+      header.edge != kEdgeValue || header.unitsPerPixel != kUnitsPerPixel || header.padding != kPadding ||
+      header.width != atlasSize.x || header.height != atlasSize.y || header.rows < 0 ||
+      header.rows > atlasSize.y || header.glyphs > kMaxAtlasGlyphs || header.fontBytes != fontData.size() ||
+      header.fontHash != Fnv1a(fontData))
+    return false;
+  std::vector<AtlasGlyph> glyphs(header.glyphs);
+  std::vector<unsigned char> rows(static_cast<size_t>(header.rows) * static_cast<size_t>(header.width));
+  if (!in.read(reinterpret_cast<char*>(glyphs.data()),
+               static_cast<std::streamsize>(glyphs.size() * sizeof(AtlasGlyph))) ||
+      !in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size())) ||
+      in.peek() != std::ifstream::traits_type::eof())
+    return false;
+  for (const AtlasGlyph& g : glyphs) {
+    Glyph glyph;
+    glyph.offset = {g.offset[0], g.offset[1]};
+    glyph.size = {g.size[0], g.size[1]};
+    glyph.uvMin = {g.uvMin[0], g.uvMin[1]};
+    glyph.uvMax = {g.uvMax[0], g.uvMax[1]};
+    glyph.advance = g.advance;
+    glyph.index = g.index;
+    glyph.baked = true;
+    if (g.codepoint < latin.size())
+      latin[g.codepoint] = glyph;
+    else
+      others[static_cast<char32_t>(g.codepoint)] = glyph;
+  }
+  std::copy(rows.begin(), rows.end(), pixels.begin());
+  shelfAt = {header.shelfX, header.shelfY};
+  shelfHeight = header.shelfHeight;
+  return true;
 }
 
 GlFont::~GlFont() {
@@ -165,9 +306,14 @@ GlFont::Glyph GlFont::Bake(char32_t codepoint) {
     Glyph fallback = GlyphFor(kReplacement);
     return fallback;
   }
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfAt.x, shelfAt.y, width, height, GL_RED, GL_UNSIGNED_BYTE, sdf);
+  for (int row = 0; row < height; ++row)
+    std::copy_n(sdf + static_cast<ptrdiff_t>(row) * width, width,
+                pixels.begin() + static_cast<ptrdiff_t>(shelfAt.y + row) * atlasSize.x + shelfAt.x);
+  if (texture != 0) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfAt.x, shelfAt.y, width, height, GL_RED, GL_UNSIGNED_BYTE, sdf);
+  }
   stbtt_FreeSDF(sdf, nullptr);
   glyph.offset = glm::vec2(static_cast<float>(xoff), -static_cast<float>(yoff));
   glyph.size = glm::vec2(static_cast<float>(width), static_cast<float>(height));

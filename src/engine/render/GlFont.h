@@ -47,8 +47,10 @@ struct TextLayout {
 /// A TrueType font baked into a signed-distance atlas (one GL texture, red channel): the
 /// value 180/255 is the glyph's edge, each baked pixel outwards takes 22.5/255 off, so the
 /// shader can draw sharp text, outlines and shadows at any size. Latin-1, the euro sign and
-/// the typographic spaces and signs number texts use are baked at load; any other character
-/// the font has is baked the first time it is laid out. Needs a current GL context.
+/// the typographic spaces and signs number texts use are baked once, when the game is built,
+/// into an atlas file beside the font (`BakeAtlasFile`), and taken from it at load; without a
+/// matching atlas file they are baked at load. Any other character the font has is baked the
+/// first time it is laid out. Loading needs a current GL context; baking the file does not.
 class GlFont {
  public:
   /// Glyphs are baked at this pixel height (ascent to descent).
@@ -57,8 +59,16 @@ class GlFont {
   static constexpr float kEdgeValue = 180.0f;
   static constexpr float kUnitsPerPixel = 22.5f;
 
-  /// Reads and bakes the font file; the error says what could not be read.
-  static std::expected<std::unique_ptr<GlFont>, std::string> Load(const std::filesystem::path& file);
+  /// Reads the font file and takes the start glyphs from `atlasFile` when it was baked from
+  /// this very font with this bake's settings, else bakes them now; the error says what could
+  /// not be read.
+  static std::expected<std::unique_ptr<GlFont>, std::string> Load(
+      const std::filesystem::path& file, const std::filesystem::path& atlasFile = {});
+  /// Bakes the start glyphs of the font file into `atlasFile`, without GL (a build step).
+  static std::expected<void, std::string> BakeAtlasFile(const std::filesystem::path& file,
+                                                        const std::filesystem::path& atlasFile);
+  /// True when the start glyphs came from the atlas file.
+  bool FromAtlasFile() const { return fromAtlasFile; }
   ~GlFont();
   GlFont(const GlFont&) = delete;
   GlFont& operator=(const GlFont&) = delete;
@@ -82,6 +92,13 @@ class GlFont {
     bool baked = false;
   };
   GlFont() = default;
+  /// The font file read and measured; no glyph baked, no GL touched.
+  static std::expected<std::unique_ptr<GlFont>, std::string> Read(const std::filesystem::path& file);
+  void BakeStartGlyphs();
+  std::expected<void, std::string> WriteAtlas(const std::filesystem::path& atlasFile) const;
+  /// Takes glyphs and pixels from the atlas file; false (nothing taken) unless it matches.
+  bool ReadAtlas(const std::filesystem::path& atlasFile);
+  void CreateTexture();
   const Glyph& GlyphFor(char32_t codepoint);
   Glyph Bake(char32_t codepoint);
   float Kerning(int leftIndex, int rightIndex);
@@ -90,8 +107,10 @@ class GlFont {
   std::unique_ptr<stbtt_fontinfo> info;
   float scale = 1.0f;  // font units to baked pixels
   float ascent = 0.0f, lineHeight = 0.0f;
-  GLuint texture = 0;
+  GLuint texture = 0;  // 0 while baking without GL
   glm::ivec2 atlasSize{1024, 1024};
+  std::vector<unsigned char> pixels;  // the atlas as uploaded, row by row from its first
+  bool fromAtlasFile = false;
   glm::ivec2 shelfAt{1, 1};
   int shelfHeight = 0;
   bool atlasFullLogged = false;

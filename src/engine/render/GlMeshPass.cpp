@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/GlBeltTexture.h"
 #include "engine/render/GlDataTexture.h"
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshShaders.h"
 #include "engine/render/GlRenderer.h"
-#include "engine/render/OutlineHighlight.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Transform.h"
 
 namespace bd {
 namespace {
@@ -23,86 +21,10 @@ constexpr int kSimpleSegments = 7;
 constexpr int kSimpleRings = 5;
 constexpr int kRoughSegments = 4;
 constexpr int kRoughRings = 3;
-constexpr int kStripeTextureSize = 128;
 // World units each box edge is rounded by, at most (small boxes get less).
 constexpr float kBoxBevel = 0.07f;
 
-// Rubber with two pale chevrons per repeat pointing the way the belt carries (+Z, down the
-// texture), on a texture that tiles in both directions. 0.5 leaves the material colour as it is.
-std::vector<uint8_t> StripePixels() {
-  std::vector<uint8_t> pixels(static_cast<size_t>(kStripeTextureSize * kStripeTextureSize * 4));
-  for (int y = 0; y < kStripeTextureSize; ++y) {
-    for (int x = 0; x < kStripeTextureSize; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) / kStripeTextureSize;
-      const float v = (static_cast<float>(y) + 0.5f) / kStripeTextureSize;
-      const float phase = 2.0f * v + 0.7f * std::abs(u - 0.5f);
-      const float stripe = phase - std::floor(phase);
-      // Soft-edged band, a little lighter at its leading edge.
-      const float band =
-          glm::smoothstep(0.0f, 0.04f, stripe) * (1.0f - glm::smoothstep(0.20f, 0.24f, stripe));
-      // Fine ribs across the belt, eight per repeat.
-      const float rib = v * 16.0f - std::floor(v * 16.0f);
-      const float ribShade = 0.035f * (glm::smoothstep(0.0f, 0.15f, rib) - glm::smoothstep(0.5f, 0.65f, rib));
-      const float edge = 1.0f - glm::smoothstep(0.0f, 0.05f, std::min(u, 1.0f - u));
-      glm::vec3 texel = glm::vec3(0.46f + ribShade);
-      texel = glm::mix(texel, glm::vec3(0.98f, 0.95f, 0.86f), band * 0.95f);
-      texel = glm::mix(texel, glm::vec3(0.30f), edge);
-      const size_t at = static_cast<size_t>((y * kStripeTextureSize + x) * 4);
-      for (int c = 0; c < 3; ++c)
-        pixels[at + static_cast<size_t>(c)] =
-            static_cast<uint8_t>(std::clamp(texel[c], 0.0f, 1.0f) * 255.0f + 0.5f);
-      pixels[at + 3] = 255;
-    }
-  }
-  return pixels;
-}
-
 }  // namespace
-
-void MeshBuckets::Clear() {
-  for (auto* side : {&opaque, &transparent})
-    for (auto& kind : *side)
-      for (auto& batch : kind) batch.clear();
-  for (auto& kind : backdrop) kind.clear();
-  shadows.clear();
-  for (auto& kind : outlines) kind.clear();
-}
-
-namespace {
-
-// Grows the mesh by `width` world units on every side: each axis scaled about the mesh's own
-// centre, so the shell stays closed around convex meshes and follows any scale.
-glm::mat4 OutlineShell(const glm::mat4& model, float width) {
-  glm::mat4 shell = model;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float length = glm::length(glm::vec3(model[axis]));
-    if (length > 1e-6f) shell[axis] *= 1.0f + 2.0f * width / length;
-  }
-  return shell;
-}
-
-void AddOutlineShells(const Transform& transform, const glm::mat4& parent, const HighlightProfile& look,
-                      MeshBuckets& buckets) {
-  const GameObject& object = transform.Owner();
-  if (!object.ActiveSelf() || object.IsDestroyed()) return;
-  const glm::mat4 world = parent * transform.LocalMatrix();
-  for (const MeshRenderer* mesh : object.GetComponents<MeshRenderer>()) {
-    if (!mesh->IsDrawn() || mesh->mesh == MeshKind::Plane || !(mesh->GetMaterial().color.a > 0.0f)) continue;
-    buckets.outlines[static_cast<size_t>(mesh->mesh)].push_back(
-        {OutlineShell(world, look.width), look.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
-  }
-  for (const Transform* child : transform.Children()) AddOutlineShells(*child, world, look, buckets);
-}
-
-}  // namespace
-
-void GlMeshPass::CollectOutlines(const Scene& scene, MeshBuckets& buckets) {
-  for (const OutlineHighlight* effect : OutlineHighlight::DrawnIn(scene)) {
-    const Transform& root = effect->GetTransform();
-    const glm::mat4 parent = root.Parent() != nullptr ? root.Parent()->LocalToWorld() : glm::mat4(1.0f);
-    AddOutlineShells(root, parent, effect->LoadedProfile(), buckets);
-  }
-}
 
 std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   std::unique_ptr<GlMeshPass> pass(new GlMeshPass());
@@ -171,18 +93,7 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->instanceData = GlDataTexture(nullptr, 0);
   glGenVertexArrays(1, &pass->emptyVao);
 
-  glGenTextures(1, &pass->stripeTexture);
-  glBindTexture(GL_TEXTURE_2D, pass->stripeTexture);
-  const std::vector<uint8_t> stripes = StripePixels();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kStripeTextureSize, kStripeTextureSize, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, stripes.data());
-  // Trilinear only: anisotropic filtering stalls Mesa's software rasteriser for seconds on
-  // pixels whose texture coordinates do not change.
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  pass->belt = std::make_unique<GlBeltTexture>();
   glBindVertexArray(0);
   return pass;
 }
@@ -191,7 +102,6 @@ GlMeshPass::~GlMeshPass() {
   for (Mesh& mesh : meshes)
     if (mesh.copyIndices != 0) glDeleteBuffers(1, &mesh.copyIndices);
   glDeleteVertexArrays(1, &emptyVao);
-  glDeleteTextures(1, &stripeTexture);
 }
 
 void GlMeshPass::ReserveCopies(Mesh& mesh, GLint count) {
@@ -280,7 +190,7 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glUniform1i(backdropAt, 0);
   glUniform1i(outlineAt, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, stripeTexture);
+  glBindTexture(GL_TEXTURE_2D, belt->Texture());
   vertexData.Bind(1);
   instanceData.Bind(3);
   glActiveTexture(GL_TEXTURE0);

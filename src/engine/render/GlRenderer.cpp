@@ -4,10 +4,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "engine/render/GlFont.h"
 #include "engine/render/GlMeshGeometry.h"
 #include "engine/render/GlMeshPass.h"
+#include "engine/render/GlOutlineShells.h"
 #include "engine/render/GlQuadBatch.h"
 #include "engine/render/GlScreenLayer.h"
 #include "engine/render/GlScreenOccluders.h"
@@ -35,12 +38,25 @@
 #include "engine/scene/Scene.h"
 #include "engine/uikit/Canvas.h"
 
-#ifndef BELTDROP_FONT_FILE
-#define BELTDROP_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#ifndef BELTDROP_BUILD_ASSET_DIR
+#define BELTDROP_BUILD_ASSET_DIR "assets"
 #endif
 
 namespace bd {
 namespace {
+
+// The game font: in the assets folder beside the program when it has one, else in the
+// build's assets. Its baked glyph atlas lies beside it.
+std::filesystem::path FontFile() {
+  const std::filesystem::path font = std::filesystem::path("fonts") / "DejaVuSans-Bold.ttf";
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path beside = program.parent_path() / "assets" / font;
+    if (std::filesystem::exists(beside, error)) return beside;
+  }
+  return std::filesystem::path(BELTDROP_BUILD_ASSET_DIR) / font;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -179,7 +195,8 @@ bool GlRenderer::State::EnsureResources() {
   quads = std::move(*quadBatch);
   occluders = std::move(*screenOccluders);
   screenLayer = std::move(*layer);
-  auto loaded = GlFont::Load(BELTDROP_FONT_FILE);
+  const std::filesystem::path fontFile = FontFile();
+  auto loaded = GlFont::Load(fontFile, std::filesystem::path(fontFile).replace_extension(".atlas"));
   if (loaded)
     font = std::move(*loaded);
   else
@@ -412,7 +429,7 @@ void GlRenderer::State::DrawFrame() {
     nearPlane = camera->nearClipPlane;
   }
   Collect(*scene);
-  if (camera != nullptr) GlMeshPass::CollectOutlines(*scene, buckets);
+  if (camera != nullptr) GlOutlineShells::Collect(*scene, buckets);
 
   // The UI first: what its opaque panels will cover is never shaded by the 3D pass.
   BuildScreen(size);

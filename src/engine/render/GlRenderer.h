@@ -12,9 +12,11 @@ namespace bd {
 
 class Engine;
 
-/// The OpenGL 3.3 core renderer: the active scene's main camera view (lit procedural meshes,
-/// world labels, world particles), then the UI canvases and screen-space particles, then any
-/// screenshots the engine was asked for. Needs a current GL 3.3 core context (a window's or an
+/// The OpenGL renderer (GL 3.3 core, or ES 3.0 / WebGL 2 in a BELTDROP_GLES build, one code
+/// path): the active scene's main camera view (lit procedural meshes, world labels, world
+/// particles), then the UI canvases and screen-space particles, then any screenshots the
+/// engine was asked for. The UI is laid out before the 3D pass so that its opaque panels keep
+/// the pixels they hide from being shaded. Needs a current GL context (a window's or an
 /// OffscreenGl's) whenever it is constructed, used or destroyed. GL resources are made on the
 /// first Render; if the context cannot run the shaders it logs "RENDER: ..." and draws nothing.
 class GlRenderer final : public Renderer {

@@ -13,11 +13,8 @@ namespace {
 // them (the shader's rect array).
 constexpr int kBand = 32;
 constexpr size_t kMaxRects = 16;
-
-bool Same(const std::vector<QuadInstance>& a, const std::vector<QuadInstance>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(QuadInstance)) == 0);
-}
+// Fewer steady quads than this are drawn straight each frame rather than kept.
+constexpr size_t kMinHeld = 32;
 
 }  // namespace
 
@@ -56,10 +53,11 @@ void GlScreenLayer::Resize(glm::ivec2 size) {
   valid = false;
 }
 
-void GlScreenLayer::CoveredRows(const std::vector<QuadInstance>& quads) {
+void GlScreenLayer::CoveredRows(const std::vector<QuadInstance>& quads, size_t count) {
   const int bands = (layerSize.y + kBand - 1) / kBand;
   std::vector<bool> covered(static_cast<size_t>(bands), false);
-  for (const QuadInstance& quad : quads) {
+  for (size_t i = 0; i < count; ++i) {
+    const QuadInstance& quad = quads[i];
     // Soft shapes reach a little past their rect.
     const float bottom = std::max(quad.rect.y, quad.clip.y) - 2.0f;
     const float top = std::min(quad.rect.y + quad.rect.w, quad.clip.w) + 2.0f;
@@ -86,35 +84,50 @@ void GlScreenLayer::CoveredRows(const std::vector<QuadInstance>& quads) {
 void GlScreenLayer::Draw(GlQuadBatch& batch, glm::ivec2 size, GLuint font, RenderStats& stats) {
   std::vector<QuadInstance>& quads = batch.Pending();
   Resize(size);
-  redrawn = !valid || font != lastFont || !Same(quads, last);
+  // How many quads, from the first on, are as they were in the last frame.
+  const size_t common = std::min(quads.size(), last.size());
+  size_t steady = 0;
+  while (steady < common && std::memcmp(&quads[steady], &last[steady], sizeof(QuadInstance)) == 0) ++steady;
+  last = quads;
+  redrawn = !valid || font != lastFont || steady < held || steady >= held + kMinHeld;
   if (redrawn) {
-    last = quads;
+    // Keep what held still since the last frame; whatever comes after it (a bobbing hint,
+    // a counting number) is drawn over the kept picture each frame.
+    held = steady >= kMinHeld ? steady : 0;
     lastFont = font;
-    CoveredRows(quads);
+    CoveredRows(quads, held);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    batch.FlushScreen(glm::vec2(size), font, stats);
+    if (held > 0) {
+      std::vector<QuadInstance> rest(quads.begin() + static_cast<std::ptrdiff_t>(held), quads.end());
+      quads.resize(held);
+      batch.FlushScreen(glm::vec2(size), font, stats);
+      quads = std::move(rest);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
     valid = true;
   } else {
-    stats.instances += static_cast<int>(quads.size());
-    quads.clear();
+    stats.instances += static_cast<int>(held);
+    quads.erase(quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(held));
   }
-  if (rows.empty()) return;
-  program.Use();
-  glUniform4fv(rectsAt, static_cast<GLsizei>(rows.size()), &rows[0].x);
-  glUniform2f(screenAt, static_cast<float>(size.x), static_cast<float>(size.y));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBindVertexArray(vao);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rows.size() * 6));
-  glBindVertexArray(0);
-  ++stats.drawCalls;
+  if (held > 0 && !rows.empty()) {
+    program.Use();
+    glUniform4fv(rectsAt, static_cast<GLsizei>(rows.size()), &rows[0].x);
+    glUniform2f(screenAt, static_cast<float>(size.x), static_cast<float>(size.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(vao);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(rows.size() * 6));
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+  }
+  batch.FlushScreen(glm::vec2(size), font, stats);  // what changed, straight onto the frame
 }
 
 }  // namespace bd

@@ -6,8 +6,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "engine/render/GlApi.h"
 #include "engine/base/Log.h"
+#include "engine/render/GlApi.h"
 
 namespace bd {
 

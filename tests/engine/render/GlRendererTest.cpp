@@ -338,27 +338,44 @@ TEST_F(GlRendererTest, ShowsTheSceneRightUpToTheRoundedCornersOfAnOpaquePanel) {
 }
 
 TEST_F(GlRendererTest, KeepsShowingAnUnchangedUiAndShowsEachChangeInTheNextFrame) {
-  // The UI's picture is kept between frames: every frame must still show it, and whatever
-  // changes (colour, place, removal) must show at once.
+  // The UI's steady part is kept as a picture between frames: every frame must still show
+  // it, and whatever changes (a widget drawn late or early, its colour, place or presence)
+  // must show at once.
   AddCamera();
   GameObject& canvas = AddCanvas();
-  GameObject& widget = AddWidget(canvas, {400.0f, 400.0f});  // 100 x 100 pixels at the top-left
+  std::vector<Image*> tiles;  // a row of 40 tiles along the bottom, enough to be kept
+  for (int i = 0; i < 40; ++i) {
+    GameObject& tile = AddWidget(canvas, {24.0f, 24.0f}, {0.0f, 0.0f});
+    tile.GetComponent<RectTransform>()->anchoredPosition =
+        glm::vec2(static_cast<float>(i) * 26.0f + 12.0f, 12.0f);
+    tiles.push_back(&tile.AddComponent<Image>());
+    tiles.back()->color = kGreen;
+  }
+  GameObject& widget = AddWidget(canvas, {400.0f, 400.0f});  // 100 x 100 pixels at the top-left, drawn last
   Image& image = widget.AddComponent<Image>();
   image.color = kGreen;
-  for (int frame = 0; frame < 3; ++frame) {
+  const glm::ivec2 firstTile(4, kSize.y - 5);
+  for (int frame = 0; frame < 4; ++frame) {
     Render();
     EXPECT_TRUE(IsGreen(Pixel(50, 50))) << "frame " << frame << ": " << Show(Pixel(50, 50));
+    EXPECT_TRUE(IsGreen(Pixel(firstTile.x, firstTile.y))) << "frame " << frame;
   }
   image.color = kRed;
   Render();
   EXPECT_TRUE(IsRed(Pixel(50, 50))) << Show(Pixel(50, 50));
+  EXPECT_TRUE(IsGreen(Pixel(firstTile.x, firstTile.y)));
+  tiles.front()->color = kRed;
+  Render();
+  EXPECT_TRUE(IsRed(Pixel(firstTile.x, firstTile.y))) << Show(Pixel(firstTile.x, firstTile.y));
   widget.GetComponent<RectTransform>()->anchoredPosition = glm::vec2(0.0f, -800.0f);  // 200 pixels down
   Render();
   EXPECT_TRUE(IsSky(Pixel(50, 50))) << Show(Pixel(50, 50));
   EXPECT_TRUE(IsRed(Pixel(50, 250))) << Show(Pixel(50, 250));
   widget.SetActive(false);
+  tiles.front()->GetGameObject().SetActive(false);
   Render();
   EXPECT_TRUE(IsSky(Pixel(50, 250))) << Show(Pixel(50, 250));
+  EXPECT_FALSE(IsRed(Pixel(firstTile.x, firstTile.y))) << Show(Pixel(firstTile.x, firstTile.y));
 }
 
 TEST_F(GlRendererTest, DrawsLaterSiblingsAndHigherCanvasesOnTop) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Frames per second of the real window (540x960, under SDL's offscreen driver unless a video
+# driver is set) with N cars restored onto the five belts, counted by the game itself: the
+# run's report gives the frames drawn and the wall time, taken after the window ran S seconds.
+# The belts are lengthened as in bench_RenderBench so every car stands on its wheels; belt b
+# stands at x = STEP * b (STEP: $BELTDROP_BELT_STEP, default -14, the shipped tuning's spacing
+# in the direction the game lays the belts out).
+# Usage: bench/window-fps.sh BELTDROP_BINARY CARS [SECONDS]   (prints the cars on the belts at the end,
+# frames per second, frames, wall seconds)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+binary=$1
+cars=$2
+seconds=${3:-60}
+[[ -x $binary ]] || { echo "window-fps: $binary is not a program" >&2; exit 2; }
+[[ $cars =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ ]] || { echo "window-fps: CARS and SECONDS are whole numbers" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+belts=5 lanes=3 pitch=3.6
+per=$((cars / belts))
+rows=$(((per + lanes - 1) / lanes))
+length=$(awk -v r="$rows" -v p="$pitch" 'BEGIN { l = r * p + 8; print (l > 36 ? l : 36) }')
+sed -E "s/\"beltLength\": *[0-9.]+/\"beltLength\": $length/" "$root/assets/tuning.json" >"$work/tuning.json"
+
+grants=()
+for ((b = 0; b < belts; ++b)); do
+  grants+=(--grant "LastCarsAmount_CarsParent$b=$per")
+  for ((i = 0; i < per; ++i)); do
+    read -r x z < <(awk -v step="${BELTDROP_BELT_STEP:--14}" -v b="$b" -v i="$i" -v rows="$rows" -v p="$pitch" 'BEGIN {
+      lane = i % 3; row = int(i / 3);
+      printf "%.3f %.3f\n", step * b + (lane / 2 - 0.5) * 4.5, -(rows - 1) * p / 2 + row * p }')
+    key="CarState${i}childOfCarsParent$b"
+    grants+=(--grant "${key}type=int:$((i % 4))" --grant "${key}position=text:${x}_0.52_${z}"
+      --grant "${key}rotation=text:0_180_0")
+  done
+done
+
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+timeout -s INT "$seconds" "$binary" --window 540x960 --profile "$work/profile" --tuning "$work/tuning.json" \
+  --culture en-US --ads none --seed 1 --report "$work/report.json" "${grants[@]}" >"$work/log" 2>&1 || true
+[[ -s $work/report.json ]] || { echo "window-fps: no report; the log:" >&2; tail -20 "$work/log" >&2; exit 1; }
+frames=$(grep -o '"frames": *[0-9]*' "$work/report.json" | grep -o '[0-9]*$')
+wall=$(grep -o '"wallSeconds": *[0-9.]*' "$work/report.json" | grep -o '[0-9.]*$')
+onBelts=$(tr -d ' \n' <"$work/report.json" | grep -o '"carsOnBelts":\[[0-9,]*\]' | grep -o '[0-9]*' | awk '{ s += $1 } END { print s + 0 }')
+awk -v c="$onBelts" -v f="$frames" -v w="$wall" 'BEGIN { printf "%d %.1f %d %.1f\n", c, f / w, f, w }'
