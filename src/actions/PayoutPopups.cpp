@@ -10,15 +10,6 @@
 #include "engine/uikit/Canvas.h"
 
 namespace bd {
-namespace {
-
-const Canvas* CanvasAbove(const GameObject& object) {
-  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
-    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
-  return nullptr;
-}
-
-}  // namespace
 
 void PayoutPopups::Start() {
   INSTANCE = this;
@@ -34,7 +25,7 @@ void PayoutPopups::ShowPayout(const glm::vec3& worldPos, int32_t amount) {
   punchAge = 0.0f;
   RectTransform* area = layer.Get();
   if (labels.empty() || area == nullptr || !mainCamera) return;
-  const Canvas* canvas = CanvasAbove(area->GetGameObject());
+  const Canvas* canvas = Canvas::Above(area->GetGameObject());
   const glm::vec3 screen = mainCamera->WorldToScreenPoint(worldPos);
   glm::vec2 at = canvas != nullptr ? canvas->ScreenToCanvas(glm::vec2(screen)) : glm::vec2(screen);
   const glm::vec2 size = canvas != nullptr ? canvas->CanvasSize() : area->GetRect().Size();

@@ -6,15 +6,6 @@
 #include "engine/uikit/PointerRouter.h"
 
 namespace bd {
-namespace {
-
-const Canvas* CanvasAbove(const GameObject& object) {
-  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
-    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
-  return nullptr;
-}
-
-}  // namespace
 
 void TapRing::Start() {
   if (const Image* image = picture.Get()) alpha = image->color.a;
@@ -29,7 +20,7 @@ void TapRing::Update() {
   // The router has handled this frame's press already: it knows whether a widget took it.
   const PointerRouter* router = engine.FindSystem<PointerRouter>();
   if (input.PointerDownThisFrame() && (router == nullptr || !router->IsOverUi())) {
-    const Canvas* canvas = CanvasAbove(rect->GetGameObject());
+    const Canvas* canvas = Canvas::Above(rect->GetGameObject());
     rect->anchoredPosition =
         canvas != nullptr ? canvas->ScreenToCanvas(input.PointerPosition()) : input.PointerPosition();
     rect->GetGameObject().SetActive(true);

@@ -108,7 +108,7 @@ FirstStepsHints::Step FirstStepsHints::Choose(glm::vec2& target, Pointing& point
   const GameUI* screen = gameUI.Get();
   if (screen != nullptr && screen->currentTreadmillButtonIndex != 0) return Step::None;
   const RectTransform* area = layer.Get();
-  const Canvas* canvas = area != nullptr ? CanvasAbove(area->GetGameObject()) : nullptr;
+  const Canvas* canvas = area != nullptr ? Canvas::Above(area->GetGameObject()) : nullptr;
   if (canvas == nullptr) return Step::None;
 
   if (!buyDone) {

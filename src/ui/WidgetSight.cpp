@@ -8,12 +8,6 @@
 
 namespace bd {
 
-const Canvas* CanvasAbove(const GameObject& object) {
-  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
-    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
-  return nullptr;
-}
-
 bool IsInSight(const GameObject& object) {
   if (!object.ActiveInHierarchy()) return false;
   const auto* rect = object.GetComponent<RectTransform>();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace bd {
 
@@ -31,6 +32,12 @@ void Canvas::SetReferenceResolution(glm::vec2 size) {
     return;
   }
   referenceResolution = size;
+}
+
+const Canvas* Canvas::Above(const GameObject& object) {
+  for (const Transform* at = &object.GetTransform(); at != nullptr; at = at->Parent())
+    if (const Canvas* canvas = at->Owner().GetComponent<Canvas>()) return canvas;
+  return nullptr;
 }
 
 float Canvas::ScaleFactor() const {

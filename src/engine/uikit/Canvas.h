@@ -31,6 +31,9 @@ class Canvas : public Component {
   /// Same checks as `SetScreenSize`.
   void SetReferenceResolution(glm::vec2 size);
 
+  /// The canvas on the object or on its nearest ancestor that has one, or nullptr.
+  static const Canvas* Above(const GameObject& object);
+
   /// Screen pixels per canvas unit.
   float ScaleFactor() const;
   /// The canvas size in canvas units: the screen size divided by the scale factor.
