@@ -26,7 +26,8 @@ constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 // small disk.
 constexpr int64_t kJournalSizeLimit = 512 * 1024;
 
-// The browser build has no threads: there the commits checkpoint the log themselves.
+// The browser build has no threads: there the game thread writes each hand-over itself and
+// the commits checkpoint the log themselves.
 #ifdef __EMSCRIPTEN__
 constexpr bool kBackgroundCheckpoints = false;
 #else
@@ -46,8 +47,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
                                                                    const StoreOptions& options) {
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, options));
   store->Attach();
-  // From here on only the writer touches the connection.
-  store->writer = std::thread([raw = store.get()] { raw->RunWriter(); });
+  // From here on only the writer touches the connection. The browser build has no threads:
+  // there every hand-over is written at once on the game thread.
+  if constexpr (kBackgroundCheckpoints)
+    store->writer = std::thread([raw = store.get()] { raw->RunWriter(); });
   return store;
 }
 

@@ -159,6 +159,8 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   void Disconnect();
   // The writer thread: the only one to touch the connection once the store is open.
   void RunWriter();
+  // Writes everything handed over so far and answers it; called with `queueMutex` held.
+  void WriteHandedOver(std::unique_lock<std::mutex>& lock);
   Outcome WriteBatch(const Batch& batch);
   int WriteChanges(const Batch& batch);
   void Rollback();
@@ -166,6 +168,7 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   void StopWriter();
   // The game thread.
   void HandOver();
+  void WriteInPlace();
   void ReportOutcomes();
   void Fail(int kind, std::string_view reason);
 

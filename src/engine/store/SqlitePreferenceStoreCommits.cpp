@@ -31,6 +31,7 @@ using namespace sqlite;
 bool SqlitePreferenceStore::Commit() {
   assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
   HandOver();
+  if (!writer.joinable()) WriteInPlace();
   bool saved = false;
   {
     std::unique_lock lock(queueMutex);
@@ -52,6 +53,7 @@ void SqlitePreferenceStore::CommitFrame() {
     writerDone.wait(lock, [this] { return doneWrites + 1 >= requestedWrites; });
   }
   HandOver();
+  if (!writer.joinable()) WriteInPlace();
 }
 
 size_t SqlitePreferenceStore::PendingCount() const {
@@ -75,6 +77,12 @@ void SqlitePreferenceStore::HandOver() {
   if (unwritten.empty()) return;
   ++requestedWrites;
   writerWake.notify_one();
+}
+
+void SqlitePreferenceStore::WriteInPlace() {
+  // Without a writer thread (the browser build has no threads) a hand-over is written at once.
+  std::unique_lock lock(queueMutex);
+  if (doneWrites != requestedWrites) WriteHandedOver(lock);
 }
 
 void SqlitePreferenceStore::ReportOutcomes() {
@@ -108,31 +116,35 @@ void SqlitePreferenceStore::RunWriter() {
   while (true) {
     writerWake.wait(lock, [this] { return stopWriter || doneWrites != requestedWrites; });
     if (doneWrites == requestedWrites) break;  // stopping, with nothing left to write
-    const uint64_t answering = requestedWrites;
-    // Every change handed over so far goes into one transaction, the latest value of each key.
-    Batch batch;
-    std::vector<uint64_t> versions;
-    batch.reserve(unwritten.size());
-    versions.reserve(unwritten.size());
-    for (const auto& [key, change] : unwritten) {
-      batch.emplace_back(key, change.value);
-      versions.push_back(change.version);
-    }
-    lock.unlock();
-    Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch);
-    lock.lock();
-    if (outcome.failure == 0) {
-      for (size_t i = 0; i < batch.size(); ++i) {
-        auto found = unwritten.find(batch[i].first);
-        if (found != unwritten.end() && found->second.version == versions[i]) unwritten.erase(found);
-      }
-      outcome.written = batch.size();
-    }
-    if (outcomes.size() >= kMaxOutcomes) outcomes.erase(outcomes.begin());
-    outcomes.push_back(std::move(outcome));
-    doneWrites = answering;
-    writerDone.notify_all();
+    WriteHandedOver(lock);
   }
+}
+
+void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) {
+  const uint64_t answering = requestedWrites;
+  // Every change handed over so far goes into one transaction, the latest value of each key.
+  Batch batch;
+  std::vector<uint64_t> versions;
+  batch.reserve(unwritten.size());
+  versions.reserve(unwritten.size());
+  for (const auto& [key, change] : unwritten) {
+    batch.emplace_back(key, change.value);
+    versions.push_back(change.version);
+  }
+  lock.unlock();
+  Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch);
+  lock.lock();
+  if (outcome.failure == 0) {
+    for (size_t i = 0; i < batch.size(); ++i) {
+      auto found = unwritten.find(batch[i].first);
+      if (found != unwritten.end() && found->second.version == versions[i]) unwritten.erase(found);
+    }
+    outcome.written = batch.size();
+  }
+  if (outcomes.size() >= kMaxOutcomes) outcomes.erase(outcomes.begin());
+  outcomes.push_back(std::move(outcome));
+  doneWrites = answering;
+  writerDone.notify_all();
 }
 
 void SqlitePreferenceStore::StopWriter() {
