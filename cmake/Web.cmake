@@ -33,7 +33,8 @@ add_link_options(-fexceptions)
 # The page: beltdrop.js, .wasm and .data (assets and font) beside the files of web/, with the
 # service worker's cache named after a hash of this build so a new build is picked up.
 function(beltdrop_web_app target)
-  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  # The renderer reads the game font and its baked atlas from the build's assets folder.
+  set(fonts ${CMAKE_BINARY_DIR}/assets/fonts)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
@@ -46,7 +47,7 @@ function(beltdrop_web_app target)
     -lidbfs.js
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${font}@${font}")
+    "SHELL:--preload-file ${fonts}@${fonts}")
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DWEB=${PROJECT_SOURCE_DIR}/web
