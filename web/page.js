@@ -47,6 +47,16 @@
     else console.warn('WEB: scene=' + scene + ' is not one of main, match; playing main');
   }
 
+  // Developer grants (`grant=KEY=VALUE`, repeatable), as the desktop's `--grant`: written into
+  // the save before the game starts. Only a page served from this machine takes them, so a link
+  // to a published copy cannot rewrite a player's save; the game checks the value itself.
+  const local = ['127.0.0.1', 'localhost', '[::1]'].includes(location.hostname);
+  query.getAll('grant').forEach(function (grant) {
+    if (!local) console.warn('WEB: grant=' + grant + ' is taken only from a page served on this machine');
+    else if (/^[A-Za-z][A-Za-z0-9_.]{0,63}=((int|float):)?[-+0-9.eE]{1,32}$/.test(grant)) args.push('--grant', grant);
+    else console.warn('WEB: grant=' + grant + ' is not KEY=NUMBER; ignored');
+  });
+
   // The offline copy: a new build's worker takes over and the page offers a restart.
   if ('serviceWorker' in navigator) {
     const hadController = !!navigator.serviceWorker.controller;

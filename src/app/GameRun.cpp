@@ -476,6 +476,10 @@ std::string CurrentRunState() {
     point("firstCarBuy", targets.firstCarBuy);
     point("levelUp", targets.levelUp);
     point("claim", targets.claim);
+    point("welcomeClaim", targets.welcomeClaim);
+    point("video", targets.video);
+    point("advertClaim", targets.advertClaim);
+    json["advert"] = targets.advert;
     json["cars"] = nlohmann::ordered_json::array();
     for (glm::vec2 car : targets.cars) json["cars"].push_back({car.x, car.y});
   }

@@ -26,6 +26,8 @@ import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+# The level bar's fill in the save (the level progression's own key).
+PROGRESS_KEY = "ProgressionPercent"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -139,6 +141,22 @@ def tap_game(driver, point, game_state):
     touch(driver, x, y)
 
 
+def press_until(driver, target, done, seconds):
+    """Taps the named target (again every few seconds while it shows: a slow frame may miss
+    one) until done(state) holds; that state, or None when the time ran out."""
+    end = time.time() + seconds
+    last_tap = 0.0
+    while time.time() < end:
+        s = state(driver)
+        if s and done(s):
+            return s
+        if s and target in s and time.time() - last_tap > 3.0:
+            tap_game(driver, s[target], s)
+            last_tap = time.time()
+        time.sleep(0.25)
+    return None
+
+
 def console_errors(driver, seen):
     errors = []
     for entry in driver.get_log("browser"):
@@ -201,6 +219,7 @@ def main():
         return 77
     pictures = pathlib.Path(os.environ.get("BELTDROP_PICTURES") or pathlib.Path(tempfile.gettempdir()) / "beltdrop-pictures")
 
+    started_at = time.time()
     failures = Failures()
     seen_console = []
     errors = []
@@ -229,44 +248,56 @@ def main():
         failures.check(car is not None, "the car appears on the belt")
         picture(driver, pictures, "web-phone-first-car.png")
 
-        # Blast cars off the belt by tapping them; buy again whenever the coins allow, until the
-        # bar is full and UP shows; then take the level-up reward.
+        # Blast cars off the belt by tapping them, buying again whenever the coins allow.
         blasts_before = state(driver)["blasts"]
-        level_before = state(driver)["level"]
-        bar_before = state(driver)["barFill"]
-        frames_before, clock_before = state(driver)["frames"], time.time()
-        leveled = False
-        up_seen = False
-        # Simulated time runs slower than real time when software WebGL makes the frames long
-        # (a busy machine draws one or two a second), so the bar may not fill in the time given.
-        end = time.time() + 420
+        end = time.time() + 120
         while time.time() < end:
             s = state(driver)
-            if "claim" in s:
-                tap_game(driver, s["claim"], s)
-            elif "levelUp" in s:
-                up_seen = True
-                tap_game(driver, s["levelUp"], s)
-            elif "firstCarBuy" in s:
-                tap_game(driver, s["firstCarBuy"], s)
-            elif s["cars"] and len(s["cars"]) >= 2:
-                tap_game(driver, s["cars"][0], s)
-            time.sleep(0.35)
-            s = state(driver)
-            if s["level"] > level_before and "claim" not in s:
-                leveled = True
+            if s["blasts"] >= blasts_before + 2:
                 break
+            if "firstCarBuy" in s and len(s["cars"]) < 2:
+                tap_game(driver, s["firstCarBuy"], s)
+            elif s["cars"]:
+                tap_game(driver, s["cars"][0], s)
+            time.sleep(0.4)
         s = state(driver)
-        fps = (s["frames"] - frames_before) / max(time.time() - clock_before, 1e-3)
         failures.check(s["blasts"] > blasts_before, f"taps blasted cars ({s['blasts'] - blasts_before})")
-        failures.check(leveled or s["barFill"] > bar_before,
-                       f"purchases by touch fill the level bar ({bar_before:.2f} -> {s['barFill']:.2f})")
-        if leveled or up_seen:
-            failures.check(leveled, f"UP raised the level and its reward was taken (level {s['level']})")
-        else:
-            print(f"  note the bar did not fill in {420} s at {fps:.1f} frames per second: UP not pressed")
         picture(driver, pictures, "web-phone-playing.png")
-        before_reload = wait_for(driver, lambda: (s := state(driver)) and "claim" not in s and s, 5) or s
+
+        # The level-up: the bar is nearly full through the developer grant (as the desktop's
+        # --grant) so that one purchase by touch fills it; UP and its reward are pressed by touch.
+        # This visit plays with the demo kit (no ads=none): its video shows over the page.
+        time.sleep(2.5)  # the save goes out after commits, at most every 1.5 s
+        print("web test: level-up and the demo kit (the bar granted nearly full, coins to buy with)", flush=True)
+        _, _, granted = load(driver, server.url(f"?grant={PROGRESS_KEY}=float:0.99&grant=Coins=1000000"),
+                             failures, "granted visit")
+        if granted is None:
+            raise RuntimeError("the granted visit did not start")
+        level_before = granted["level"]
+        failures.check(granted["barFill"] >= 0.98, f"the grant filled the bar to 0.99 (bar {granted['barFill']:.2f})")
+        welcome = wait_for(driver, lambda: (t := state(driver)) and "video" in t and "welcomeClaim" in t and t, 20)
+        failures.check(welcome is not None, "the welcome-back popup offers its reward and a video")
+        if welcome:
+            advert = press_until(driver, "video", lambda t: t["advert"], 30)
+            failures.check(advert is not None, "a touch on the video button shows the demo kit's video over the page")
+            picture(driver, pictures, "web-phone-demo-video.png")
+            # The countdown runs a few real seconds, then its claim button takes the reward.
+            after = press_until(driver, "advertClaim", lambda t: not t["advert"] and "welcomeClaim" not in t, 60)
+            failures.check(after is not None and coins(after) > coins(welcome),
+                           "the video's claim closed it and paid the tripled welcome gift" +
+                           (f" ({welcome['coins']} -> {after['coins']})" if after else ""))
+        full = press_until(driver, "firstCarBuy", lambda s: "levelUp" in s, 60)
+        failures.check(full is not None, "a purchase by touch filled the bar and UP can be pressed")
+        popup = press_until(driver, "levelUp", lambda s: "claim" in s, 60) if full else None
+        failures.check(popup is not None, "a touch on UP opened the level-up reward")
+        coins_before = coins(popup) if popup else -1.0
+        claimed = press_until(driver, "claim", lambda s: s["level"] > level_before and "claim" not in s,
+                              60) if popup else None
+        failures.check(claimed is not None and coins(claimed) > coins_before,
+                       "a touch on the reward raised the level and paid the reward" +
+                       (f" (level {claimed['level']}, coins {popup['coins']} -> {claimed['coins']})" if claimed else ""))
+        picture(driver, pictures, "web-phone-level-up.png")
+        before_reload = wait_for(driver, lambda: (s := state(driver)) and "claim" not in s and s, 5) or state(driver)
         time.sleep(2.5)  # the save goes out after commits, at most every 1.5 s
 
         print("web test: reload", flush=True)
@@ -278,6 +309,14 @@ def main():
                            f"the reload keeps the coins ({again['coins']}, before {before_reload['coins']})")
             owned = wait_for(driver, lambda: (t := state(driver)) and t["carsOnBelts"][0] >= 1 and t, 15)
             failures.check(owned is not None, "the reload keeps the cars")
+            # Without the publisher kit the welcome gift's video shows nothing over the page.
+            welcome = wait_for(driver, lambda: (t := state(driver)) and "welcomeClaim" in t and t, 20)
+            if welcome and "video" in welcome:
+                tap_game(driver, welcome["video"], welcome)
+                advert = wait_for(driver, lambda: state(driver)["advert"], 4)
+                failures.check(not advert, "with ads=none a touch on a video button shows no advert")
+            closed = press_until(driver, "welcomeClaim", lambda t: "welcomeClaim" not in t and not t["advert"], 30)
+            failures.check(closed is not None, "the welcome-back popup closes by touch")
         errors += console_errors(driver, seen_console)
 
         print("web test: offline start (the server is gone)", flush=True)
@@ -315,10 +354,10 @@ def main():
     if options.measure:
         pathlib.Path(options.measure).write_text(json.dumps(figures, indent=2) + "\n")
     if failures.items:
-        print("web test: FAILED\n  " + "\n  ".join(failures.items))
+        print(f"web test: FAILED after {time.time() - started_at:.0f} s\n  " + "\n  ".join(failures.items))
         print("console:\n  " + "\n  ".join(line[:300] for line in seen_console[-40:]))
         return 1
-    print(f"web test: passed; pictures in {pictures}")
+    print(f"web test: passed in {time.time() - started_at:.0f} s; pictures in {pictures}")
     return 0
 
 
