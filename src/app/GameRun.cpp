@@ -35,6 +35,7 @@
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/haptics/SdlHaptics.h"
+#include "engine/haptics/VibrationHaptics.h"
 #include "engine/publisher/DemoPublisherKit.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
 #include "engine/render/GlRenderer.h"
@@ -365,7 +366,12 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   services.publisherKit = MakePublisherKit(options.ads);
   if (run->window) {
     services.audioDevice = SdlAudioDevice::Open();
+#if defined(__EMSCRIPTEN__)
+    // A phone's browser vibrates; there are no game controllers to rumble there.
+    services.hapticsDevice = VibrationHaptics::Open();
+#else
     services.hapticsDevice = SdlHaptics::Open();
+#endif
   }
   const bool soundless = run->window && !services.audioDevice;  // a window, but no audio device opened
   run->engine = std::make_unique<Engine>(std::move(services));
