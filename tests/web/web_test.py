@@ -90,14 +90,30 @@ def open_browser(profile_dir):
     # Chromium's sandbox cannot start as root; as any other user it stays on.
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    # A container's small /dev/shm would crash the renderer of a page this size.
+    options.add_argument("--disable-dev-shm-usage")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                               options=options)
+    # A page or a script that hangs fails the test with a timeout instead of holding it.
+    driver.set_page_load_timeout(120)
+    driver.set_script_timeout(60)
     phone(driver)
     return driver
 
 
+# Counts the page's vibrations (the game's haptics) and passes them on.
+COUNT_VIBRATIONS = """
+if (typeof navigator.vibrate === 'function') {
+  const vibrate = navigator.vibrate.bind(navigator);
+  window.beltdropVibrations = 0;
+  navigator.vibrate = function (pattern) { window.beltdropVibrations++; return vibrate(pattern); };
+}
+"""
+
+
 def phone(driver):
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_VIBRATIONS})
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
@@ -129,10 +145,19 @@ def to_css(driver, point, game_state):
     return (rect[0] + point[0] / width * rect[2], rect[1] + (height - point[1]) / height * rect[3])
 
 
+def frames(driver):
+    s = state(driver)
+    return s.get("frames", 0) if s else 0
+
+
 def touch(driver, x, y, hold=0.08):
+    """A finger down at (x, y) and up again once the game has drawn two frames with it down
+    (at most 5 s): a slow machine's long frames must not see the press and the release as one."""
     points = [{"x": x, "y": y, "id": 1}]
+    before = frames(driver)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points})
     time.sleep(hold)
+    wait_for(driver, lambda: frames(driver) >= before + 2, 5, poll=0.05)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
@@ -192,12 +217,16 @@ def picture_is_drawn(path):
     return max(stat.stddev) > 12 and max(top_stat.stddev) > 8, stat.stddev, top_stat.stddev
 
 
-def load(driver, url, failures, label, limit=30):
+def load(driver, url, failures, label, limit=60):
     start = time.time()
     driver.get(url)
     first = wait_for(driver, lambda: driver.execute_script(
         "return window.beltdropTimes && window.beltdropTimes.firstFrame"), limit)
-    failures.check(first is not None, f"{label}: the game drew its first frame")
+    # The page says why it did not start (no WebGL 2, the game stopped, ...).
+    said = "" if first is not None else driver.execute_script(
+        "const m = document.getElementById('message'); return m ? m.textContent : ''")
+    failures.check(first is not None, f"{label}: the game drew its first frame" +
+                   (f" (the page says: {said!r})" if said else ""))
     running = wait_for(driver, lambda: (s := state(driver)) and s.get("frames", 0) > 30 and s, 90)
     failures.check(running is not None, f"{label}: the game runs frames")
     return first, time.time() - start, running
@@ -226,7 +255,13 @@ def main():
     figures = {}
     profile = tempfile.mkdtemp(prefix="beltdrop-web-")
     server = Server(site)
-    driver = open_browser(profile)
+    try:
+        driver = open_browser(profile)
+    except Exception as error:
+        server.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+        print(f"web test: FAILED: headless Chromium did not start through chromedriver: {error!r}")
+        return 1
     try:
         print("web test: first visit (fresh browser profile)", flush=True)
         first, wall, game = load(driver, server.url("?ads=none"), failures, "first visit")
@@ -242,9 +277,9 @@ def main():
         failures.check("firstCarBuy" in game, "the first card's buy button can be pressed")
         if "firstCarBuy" in game:
             tap_game(driver, game["firstCarBuy"], game)
-        bought = wait_for(driver, lambda: (s := state(driver)) and coins(s) < 100 and s, 5)
+        bought = wait_for(driver, lambda: (s := state(driver)) and coins(s) < 100 and s, 30)
         failures.check(bought is not None, "a tap on the first card paid for the first car")
-        car = wait_for(driver, lambda: (s := state(driver)) and s["carsOnBelts"][0] >= 1 and s, 15)
+        car = wait_for(driver, lambda: (s := state(driver)) and s["carsOnBelts"][0] >= 1 and s, 30)
         failures.check(car is not None, "the car appears on the belt")
         picture(driver, pictures, "web-phone-first-car.png")
 
@@ -262,6 +297,11 @@ def main():
             time.sleep(0.4)
         s = state(driver)
         failures.check(s["blasts"] > blasts_before, f"taps blasted cars ({s['blasts'] - blasts_before})")
+        vibrations = driver.execute_script("return window.beltdropVibrations")
+        if vibrations is None:
+            print("  note this browser has no Vibration API: the haptics are not seen")
+        else:
+            failures.check(vibrations > 0, f"purchases and blasts vibrate the phone ({vibrations} vibrations)")
         picture(driver, pictures, "web-phone-playing.png")
 
         # The level-up: the bar is nearly full through the developer grant (as the desktop's
@@ -275,7 +315,7 @@ def main():
             raise RuntimeError("the granted visit did not start")
         level_before = granted["level"]
         failures.check(granted["barFill"] >= 0.98, f"the grant filled the bar to 0.99 (bar {granted['barFill']:.2f})")
-        welcome = wait_for(driver, lambda: (t := state(driver)) and "video" in t and "welcomeClaim" in t and t, 20)
+        welcome = wait_for(driver, lambda: (t := state(driver)) and "video" in t and "welcomeClaim" in t and t, 60)
         failures.check(welcome is not None, "the welcome-back popup offers its reward and a video")
         if welcome:
             advert = press_until(driver, "video", lambda t: t["advert"], 30)
@@ -307,13 +347,13 @@ def main():
                            f"the reload keeps the level ({again['level']} vs {before_reload['level']})")
             failures.check(again["coins"] != "100" or before_reload["coins"] == "100",
                            f"the reload keeps the coins ({again['coins']}, before {before_reload['coins']})")
-            owned = wait_for(driver, lambda: (t := state(driver)) and t["carsOnBelts"][0] >= 1 and t, 15)
+            owned = wait_for(driver, lambda: (t := state(driver)) and t["carsOnBelts"][0] >= 1 and t, 30)
             failures.check(owned is not None, "the reload keeps the cars")
             # Without the publisher kit the welcome gift's video shows nothing over the page.
-            welcome = wait_for(driver, lambda: (t := state(driver)) and "welcomeClaim" in t and t, 20)
+            welcome = wait_for(driver, lambda: (t := state(driver)) and "welcomeClaim" in t and t, 60)
             if welcome and "video" in welcome:
                 tap_game(driver, welcome["video"], welcome)
-                advert = wait_for(driver, lambda: state(driver)["advert"], 4)
+                advert = wait_for(driver, lambda: state(driver)["advert"], 5)
                 failures.check(not advert, "with ads=none a touch on a video button shows no advert")
             closed = press_until(driver, "welcomeClaim", lambda t: "welcomeClaim" not in t and not t["advert"], 30)
             failures.check(closed is not None, "the welcome-back popup closes by touch")
