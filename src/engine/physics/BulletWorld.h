@@ -161,6 +161,8 @@ struct WheelMount {
 
 /// One wheel's contact in the wheel pass of one body, for the step being prepared.
 struct WheelContact {
+  btVector3 mount{0, 0, 0};    // world: the mount point, where the suspension ray starts
+  btVector3 down{0, 0, 0};     // world suspension direction
   btVector3 contact{0, 0, 0};  // world: where the suspension ray met the ground
   btVector3 normal{0, 0, 0};   // world ground normal
   btVector3 axle{0, 0, 0};     // world, steered, in the ground plane
@@ -186,7 +188,7 @@ struct BulletBody {
   // the body (its box covers the wheels, so every collider a suspension ray can meet is
   // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  uint64_t groundStamp = 0;  // the index pass that filled `ground`; 0: filled by a query
+  uint64_t groundStamp = 0;             // the index pass that filled `ground`; 0: filled by a query
   std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
@@ -233,6 +235,9 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// for continuous collision and motion states; neither is used here (our own pass sets the
   /// broadphase boxes), so only the damping is kept.
   void predictUnconstraintMotion(btScalar step) override;
+  /// Bullet's predictive contacts serve bodies with continuous collision, which none of ours
+  /// has: the pass that looks for them (a pose prediction per body) is skipped unless one does.
+  void createPredictiveContacts(btScalar step) override;
   /// True from the pass after a step until the next step's start: every object that moves
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
@@ -316,10 +321,10 @@ struct BulletWorld {
   // The ground of every wheeled body from the broadphase pairs, worked out at most a few
   // times per step: again only when a box was set or an object joined since (a body moved
   // by game code), and past `kGroundIndexPasses` of those by a query per body instead.
-  uint64_t groundStamp = 0;           // raised by every index pass
-  uint64_t groundIndexEdits = 0;      // `world.broadphaseEdits` as of the last pass
-  bool groundIndexFresh = false;      // the last pass belongs to this step's wheel pass
-  int groundIndexPasses = 0;          // passes in this step
+  uint64_t groundStamp = 0;       // raised by every index pass
+  uint64_t groundIndexEdits = 0;  // `world.broadphaseEdits` as of the last pass
+  bool groundIndexFresh = false;  // the last pass belongs to this step's wheel pass
+  int groundIndexPasses = 0;      // passes in this step
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
