@@ -162,6 +162,7 @@ BulletWorld::BulletWorld() {
   // A moving body's tree volume reaches a little ahead of it, so that it is rebuilt (and
   // looked at for new pairs) every few steps rather than nearly every one.
   broadphase.setVelocityPrediction(kBoxPrediction);
+  dispatcher.setNearCallback(&BulletWorld::SolidsNearCallback);
   world.setGravity(ToBt(gravity));
   world.setForceUpdateAllAabbs(false);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/BulletGeometry.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/GameObject.h"
@@ -149,7 +150,14 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   KeepGround(body);
   // The ground as it stands now, once for all of this body's rays.
   wheelGround.clear();
-  for (const BulletCollider* record : body.ground) wheelGround.push_back(WorldGeom(*record));
+  wheelGroundBoxes.clear();
+  for (const BulletCollider* record : body.ground) {
+    wheelGround.push_back(WorldGeom(*record));
+    btVector3 lo, hi;
+    GeomAabb(wheelGround.back(), lo, hi);
+    wheelGroundBoxes.push_back(lo);
+    wheelGroundBoxes.push_back(hi);
+  }
 
   const btTransform& pose = chassis.getWorldTransform();
   const btMatrix3x3& basis = pose.getBasis();

@@ -176,6 +176,9 @@ struct WheelContact {
 /// a step touches as few cache lines of it as it can.
 struct BulletBody {
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
+  // (world, contact threshold included), as of the last time its broadphase box was set.
+  btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
   // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -317,6 +320,7 @@ struct BulletWorld {
   // colliders as they stand, worked out once for all of its suspension rays.
   std::vector<const btCollisionObject*> wheelCandidates;
   std::vector<ShapeGeom> wheelGround;
+  std::vector<btVector3> wheelGroundBoxes;  // each ground shape's world box: its low, then high corner
   std::vector<WheelContact> wheelContacts;
   // The ground of every wheeled body from the broadphase pairs, worked out at most a few
   // times per step: again only when a box was set or an object joined since (a body moved
@@ -397,6 +401,11 @@ struct BulletWorld {
     const BulletCollider* record = slotRecords[static_cast<size_t>(slot)];
     return record != nullptr && record->body == object.getUserPointer() ? record : nullptr;
   }
+
+  /// Bullet's contact test for a broadphase pair, skipped while the solids of the two sides
+  /// stay apart (BulletSync.cpp).
+  static void SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info);
 
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();

@@ -258,6 +258,18 @@ TEST(WheelCollider, RidesTheSameOnTheBodysOwnObjectAsOnAChildAtTheMount) {
   }
 }
 
+TEST(WheelCollider, LeavesTheBodysSolidsToCollideAndStopAtAWall) {
+  CarScene s;
+  // A wall ahead across the floor: the chassis (1.5 to its front) must stop at its face.
+  GameObject& wall = s.t.scene().CreateObject("Wall");
+  wall.GetTransform().localPosition = {0.0f, 1.0f, 4.0f};
+  wall.AddComponent<BoxCollider>().size = {10.0f, 2.0f, 0.5f};
+  s.Motor(150.0f, true, true);
+  s.Steps(150);
+  EXPECT_GT(s.Position().z, 1.5f) << "it drove up to the wall";
+  EXPECT_LT(s.Position().z + 1.5f, 4.0f) << "the wall stopped it (without it the car would be far past)";
+}
+
 TEST(WheelCollider, CountsAsASphereForQueries) {
   CarScene s;
   glm::vec3 position;
