@@ -45,13 +45,7 @@ bool SqlitePreferenceStore::Commit() {
 void SqlitePreferenceStore::CommitFrame() {
   assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
   ReportOutcomes();
-  {
-    // A kill must not lose more than the last two frames: with the frame before the last
-    // still unwritten, this one waits for it. A writer that keeps up (a commit takes far less
-    // than a frame) never makes the game wait; one stalled by the disk holds it to its pace.
-    std::unique_lock lock(queueMutex);
-    writerDone.wait(lock, [this] { return doneWrites + 1 >= requestedWrites; });
-  }
+  // Never waits: the journal keeps the frame safe from a kill until the writer has saved it.
   HandOver();
   if (!writer.joinable()) WriteInPlace();
 }
@@ -67,16 +61,41 @@ size_t SqlitePreferenceStore::PendingCount() const {
 }
 
 void SqlitePreferenceStore::HandOver() {
-  std::lock_guard lock(queueMutex);
-  cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
-    unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
-    return true;
-  });
-  cache.MarkCommitted();
-  // Changes that failed before are tried again at every hand-over, as at every frame.
-  if (unwritten.empty()) return;
-  ++requestedWrites;
-  writerWake.notify_one();
+  const bool changed = cache.PendingCount() > 0;
+  const bool journaling = changed && journal.IsOpen();
+  if (journaling) {
+    journal.Begin(handedSequence + 1);
+    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+      journal.Add(key, value);
+      return true;
+    });
+  }
+  bool allSaved = false;
+  {
+    std::lock_guard lock(queueMutex);
+    allSaved = unwritten.empty();
+    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+      unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
+      return true;
+    });
+    cache.MarkCommitted();
+    if (changed) ++handedSequence;
+    // Changes that failed before are tried again at every hand-over, as at every frame.
+    if (!unwritten.empty()) {
+      ++requestedWrites;
+      writerWake.notify_one();
+    }
+  }
+  if (!journaling) return;
+  // With everything before it saved, the record starts the journal again from its beginning.
+  // A failed write leaves a gap the journal ends at; the next restart closes it.
+  if (auto written = journal.Write(allSaved); !written && !journalWarned) {
+    journalWarned = true;
+    Log::Warning(
+        "STORE: cannot write {} ({}); until the writer catches up a kill may lose the frames it "
+        "has not saved",
+        HandOverJournal::PathFor(file).string(), written.error());
+  }
 }
 
 void SqlitePreferenceStore::WriteInPlace() {
@@ -122,6 +141,7 @@ void SqlitePreferenceStore::RunWriter() {
 
 void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) {
   const uint64_t answering = requestedWrites;
+  const uint64_t sequence = handedSequence;
   // Every change handed over so far goes into one transaction, the latest value of each key.
   Batch batch;
   std::vector<uint64_t> versions;
@@ -132,7 +152,7 @@ void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) 
     versions.push_back(change.version);
   }
   lock.unlock();
-  Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch);
+  Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch, sequence);
   lock.lock();
   if (outcome.failure == 0) {
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -157,7 +177,7 @@ void SqlitePreferenceStore::StopWriter() {
   writer.join();
 }
 
-SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& batch) {
+SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& batch, uint64_t sequence) {
   Outcome outcome;
   if (checkpointer != nullptr) outcome.checkpointProblem = checkpointer->TakeProblem();
   if (mode == Mode::ReadOnly && !options.readOnly) TryReattach();
@@ -173,12 +193,12 @@ SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& ba
   }
   std::unique_lock<std::mutex> writing;
   if (checkpointer != nullptr) writing = std::unique_lock(checkpointer->WriteMutex());
-  int rc = WriteChanges(batch);
+  int rc = WriteChanges(batch, sequence);
   if ((rc & 0xff) == SQLITE_FULL) {
     // The log itself may be what fills the disk: fold it into the file, empty it, try again.
     Rollback();
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    rc = WriteChanges(batch);
+    rc = WriteChanges(batch, sequence);
   }
   if (rc == SQLITE_OK && logPages >= kLaggingCheckpoint * options.checkpointPages) {
     // The checkpoint thread has fallen far behind (a machine busy with other work starves it):
@@ -201,7 +221,7 @@ void SqlitePreferenceStore::Rollback() {
   sqlite3_reset(rollback);
 }
 
-int SqlitePreferenceStore::WriteChanges(const Batch& batch) {
+int SqlitePreferenceStore::WriteChanges(const Batch& batch, uint64_t sequence) {
   auto run = [](sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
@@ -226,6 +246,9 @@ int SqlitePreferenceStore::WriteChanges(const Batch& batch) {
     rc = run(statement);
     if (rc != SQLITE_OK) return rc;
   }
+  sqlite3_bind_int64(markSaved, 1, static_cast<sqlite3_int64>(sequence));
+  rc = run(markSaved);
+  if (rc != SQLITE_OK) return rc;
   return run(commit);
 }
 
