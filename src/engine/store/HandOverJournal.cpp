@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -122,6 +123,21 @@ std::string ErrnoText(int error) { return std::error_code(error, std::generic_ca
 }  // namespace
 
 std::filesystem::path HandOverJournal::PathFor(const std::filesystem::path& storeFile) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(storeFile, error).lexically_normal();
+  if (error) absolute = storeFile;
+  // The user's memory-backed folder: a write there never waits for a disk busy with other
+  // work, and its files outlive the process (not a restart of the machine, which the
+  // database's own unsynced commits do not survive either).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  for (const char* folder : {runtime, "/dev/shm"}) {
+    if (folder == nullptr || *folder == '\0' || access(folder, W_OK | X_OK) != 0) continue;
+    if (!std::filesystem::is_directory(folder, error)) continue;
+    // FNV-1a of the store's path: the same name for the same store from run to run.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : absolute.string()) hash = (hash ^ c) * 0x100000001b3ull;
+    return std::filesystem::path(folder) / fmt::format("beltdrop-{:016x}-handover", hash);
+  }
   std::filesystem::path journal = storeFile;
   journal += "-handover";
   return journal;

@@ -11,11 +11,12 @@
 
 namespace bd {
 
-/// A file beside a store (`<file>-handover`) that holds each frame's changes from the moment
+/// A file of a store's (in the user's memory-backed runtime folder, else beside the store as
+/// `<file>-handover`) that holds each frame's changes from the moment
 /// the game thread hands them over until the store's writer has them in the database. The game
-/// thread writes a record with one plain write (no sync, no SQLite): a write outlives a killed
-/// process as the database's own log does, so a kill loses nothing handed over even while the
-/// writer waits on a busy disk. When the writer has saved everything, the next record starts
+/// thread writes a record with one plain write (no sync, no SQLite, no disk): the file outlives
+/// a killed process, so a kill loses nothing handed over even while the writer waits on a busy
+/// disk. When the writer has saved everything, the next record starts
 /// the file again from its beginning, so it stays a few kilobytes.
 ///
 /// A record: magic, sequence number, payload size, CRC-32 of the three before it and the
@@ -36,7 +37,7 @@ class HandOverJournal {
     std::string problem;          // why records were left out; empty when none were
   };
 
-  /// The journal's path for the store at `storeFile`.
+  /// The journal's path for the store at `storeFile`: the same from run to run.
   static std::filesystem::path PathFor(const std::filesystem::path& storeFile);
   /// Reads the journal at `file` (absent: nothing to replay) and returns its records after
   /// `savedSequence`, the last one the database has. Records that do not follow on from it

@@ -1,5 +1,7 @@
 // The commits of `SqlitePreferenceStore`: the game thread hands its changed keys over, the
 // store's writer thread writes them. Nothing here runs SQLite on the game thread.
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ void SqlitePreferenceStore::HandOver() {
     });
   }
   bool allSaved = false;
+  bool wake = false;
   {
     std::lock_guard lock(queueMutex);
     allSaved = unwritten.empty();
@@ -81,11 +84,11 @@ void SqlitePreferenceStore::HandOver() {
     cache.MarkCommitted();
     if (changed) ++handedSequence;
     // Changes that failed before are tried again at every hand-over, as at every frame.
-    if (!unwritten.empty()) {
-      ++requestedWrites;
-      writerWake.notify_one();
-    }
+    wake = !unwritten.empty();
+    if (wake) ++requestedWrites;
   }
+  // Woken after the lock is let go, so the writer does not wake only to wait for it.
+  if (wake) writerWake.notify_one();
   if (!journaling) return;
   // With everything before it saved, the record starts the journal again from its beginning.
   // A failed write leaves a gap the journal ends at; the next restart closes it.
@@ -131,6 +134,12 @@ void SqlitePreferenceStore::Fail(int kind, std::string_view reason) {
 }
 
 void SqlitePreferenceStore::RunWriter() {
+#ifndef __EMSCRIPTEN__  // the browser build starts no thread
+  // Woken at every frame's end, it must not take the processor from the game thread that
+  // woke it: the scheduler does not let a batch thread preempt on waking.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
   std::unique_lock lock(queueMutex);
   while (true) {
     writerWake.wait(lock, [this] { return stopWriter || doneWrites != requestedWrites; });
