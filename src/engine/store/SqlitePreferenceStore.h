@@ -174,6 +174,7 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   void TryReattach();
   void StopWriter();
   // The game thread.
+  void CheckOwner();
   void HandOver();
   void WriteInPlace();
   void ReportOutcomes();
@@ -195,7 +196,7 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   int logPages = 0;                                      // the log's size after the writer's last commit
   // Kinds of commit failure logged since the last success (game thread).
   std::vector<int> loggedFailures;
-  std::thread::id owner = std::this_thread::get_id();
+  std::thread::id owner;       // the game thread, once it has committed
   uint64_t savedSequence = 0;  // the last hand-over the file held when it was opened
   HandOverJournal journal;     // game thread only
   bool journalWarned = false;

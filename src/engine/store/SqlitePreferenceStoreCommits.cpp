@@ -30,8 +30,14 @@ constexpr size_t kMaxOutcomes = 64;
 
 using namespace sqlite;
 
-bool SqlitePreferenceStore::Commit() {
+void SqlitePreferenceStore::CheckOwner() {
+  // The thread that commits first owns the store: it may have been opened on another.
+  if (owner == std::thread::id{}) owner = std::this_thread::get_id();
   assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+}
+
+bool SqlitePreferenceStore::Commit() {
+  CheckOwner();
   HandOver();
   if (!writer.joinable()) WriteInPlace();
   bool saved = false;
@@ -45,7 +51,7 @@ bool SqlitePreferenceStore::Commit() {
 }
 
 void SqlitePreferenceStore::CommitFrame() {
-  assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+  CheckOwner();
   ReportOutcomes();
   // Never waits: the journal keeps the frame safe from a kill until the writer has saved it.
   HandOver();
