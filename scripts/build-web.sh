@@ -25,6 +25,9 @@ bash "$root/scripts/install-deps.sh" --web
 # on PATH is not Debian's own.
 export NODE_PATH=/usr/share/nodejs
 export EM_FROZEN_CACHE=1
+# Debian's emscripten runs on Debian's python, not on whichever python3 comes first on PATH
+# (a version manager's shim there costs a shell and a lookup on every compiler call).
+export EMSDK_PYTHON=/usr/bin/python3
 jobs=${JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 cache=${BELTDROP_WEB_CACHE:-$HOME/.cache/beltdrop/web}
 mkdir -p "$cache"
@@ -32,6 +35,29 @@ emcc_version=$(emcc --version | head -1 | sed 's/.*) //')
 
 # Optimisation of the libraries; part of every cache key.
 lib_cflags="-O2"
+
+# CMake's checks (SDL2 makes about 160, one small project each) are what makes a build from
+# nothing slow: every one reloads emscripten's toolchain file, which asks `emcc -v` for the
+# versions and `em-config CACHE` for the sysroot, python starts each. The versions are handed
+# down to the checks, and the sysroot comes from a tiny stand-in for em-config that answers
+# that one question (anything else goes to the real one). The checks' answers stay the same,
+# so these settings are not part of the cache keys.
+tools="$cache/.tools"
+mkdir -p "$tools"
+real_em_config=$(command -v em-config)
+em_cache=$("$real_em_config" CACHE)
+em_version=$(emcc -v 2>&1 | sed -n 's/^emcc (.*) \([0-9.]*\).*/\1/p' | head -1)
+clang_version=$(emcc -v 2>&1 | sed -n 's/.*clang version \([0-9.]*\).*/\1/p' | head -1)
+printf '%s\n' '#!/bin/sh' '# Written by scripts/build-web.sh: the sysroot question of emscripten'"'"'s CMake toolchain.' \
+  "if [ \"\$#\" -eq 1 ] && [ \"\$1\" = CACHE ]; then echo '$em_cache'; exit 0; fi" \
+  "exec '$real_em_config' \"\$@\"" >"$tools/em-config.$$"
+chmod +x "$tools/em-config.$$"
+mv "$tools/em-config.$$" "$tools/em-config"
+fast_checks=(-DEMSCRIPTEN_VERSION="$em_version" -DCMAKE_C_COMPILER_VERSION="$clang_version"
+  -DCMAKE_CXX_COMPILER_VERSION="$clang_version"
+  "-DCMAKE_TRY_COMPILE_PLATFORM_VARIABLES=EMSCRIPTEN_VERSION;CMAKE_C_COMPILER_VERSION;CMAKE_CXX_COMPILER_VERSION")
+# emcmake with the stand-in first on PATH and the versions handed down to the checks.
+em_cmake() { PATH="$tools:$PATH" emcmake cmake "$@" "${fast_checks[@]}"; }
 
 log() { echo "build-web: $*" >&2; }
 
@@ -125,7 +151,7 @@ bullet_options=(-DBUILD_SHARED_LIBS=OFF -DINSTALL_LIBS=ON -DBUILD_BULLET3=OFF
   -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_BUILD_TYPE=Release)
 bullet_build() {
   local src=$1 dest=$2 work=$3
-  emcmake cmake -S "$src" -B "$work/build" -G Ninja "${bullet_options[@]}" \
+  em_cmake -S "$src" -B "$work/build" -G Ninja "${bullet_options[@]}" \
     -DCMAKE_C_FLAGS_RELEASE="$lib_cflags" -DCMAKE_CXX_FLAGS_RELEASE="$lib_cflags" \
     -DCMAKE_INSTALL_PREFIX="$dest"
   cmake --build "$work/build" -j "$jobs"
@@ -136,7 +162,7 @@ sdl_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DS
   -DCMAKE_BUILD_TYPE=Release)
 sdl_build() {
   local src=$1 dest=$2 work=$3
-  emcmake cmake -S "$src" -B "$work/build" -G Ninja "${sdl_options[@]}" \
+  em_cmake -S "$src" -B "$work/build" -G Ninja "${sdl_options[@]}" \
     -DCMAKE_C_FLAGS_RELEASE="$lib_cflags" -DCMAKE_INSTALL_PREFIX="$dest"
   cmake --build "$work/build" -j "$jobs"
   cmake --install "$work/build"
@@ -147,7 +173,7 @@ mixer_options=(-DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_DEPS_S
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DCMAKE_BUILD_TYPE=Release)
 mixer_build() {
   local src=$1 dest=$2 work=$3
-  emcmake cmake -S "$src" -B "$work/build" -G Ninja "${mixer_options[@]}" \
+  em_cmake -S "$src" -B "$work/build" -G Ninja "${mixer_options[@]}" \
     -DCMAKE_C_FLAGS_RELEASE="$lib_cflags" -DCMAKE_INSTALL_PREFIX="$dest" \
     -DSDL2_DIR="$sdl_dir/lib/cmake/SDL2" -DCMAKE_PREFIX_PATH="$sdl_dir" \
     -DCMAKE_FIND_ROOT_PATH="$sdl_dir"
@@ -173,7 +199,7 @@ benchmark_options=(-DCMAKE_BUILD_TYPE=Release -DGIT_VERSION=0.0.0 -DBENCHMARK_EN
   -DBENCHMARK_INSTALL_DOCS=OFF)
 benchmark_build() {
   local src=$1 dest=$2 work=$3
-  emcmake cmake -S "$src" -B "$work/build" -G Ninja "${benchmark_options[@]}" \
+  em_cmake -S "$src" -B "$work/build" -G Ninja "${benchmark_options[@]}" \
     -DCMAKE_CXX_FLAGS_RELEASE="$lib_cflags" -DCMAKE_INSTALL_PREFIX="$dest"
   cmake --build "$work/build" -j "$jobs"
   cmake --install "$work/build"
@@ -214,7 +240,7 @@ prefixes="$sqlite_dir;$bullet_dir;$sdl_dir;$mixer_dir"
 export EM_PKG_CONFIG_PATH="$bullet_dir/lib/pkgconfig:$sdl_dir/lib/pkgconfig:$mixer_dir/lib/pkgconfig"
 build="$root/build/web"
 start=$SECONDS
-emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+em_cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBELTDROP_TESTS=OFF -DBELTDROP_BENCH=OFF -DBELTDROP_WEB_HEADERS="$headers" \
   -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -224,7 +250,7 @@ if [[ $bench -eq 1 ]]; then
   benchmark_dir="$cache/$(key benchmark "$(src_version benchmark)" "$lib_cflags" "${benchmark_options[*]}")"
   build_cached benchmark "$benchmark_dir" benchmark_build benchmark
   bench_build="$root/build/web-bench"
-  emcmake cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  em_cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBELTDROP_TESTS=OFF -DBELTDROP_BENCH=ON -DBELTDROP_WEB_HEADERS="$headers" \
     -DCMAKE_PREFIX_PATH="$prefixes;$benchmark_dir" -DCMAKE_FIND_ROOT_PATH="$prefixes;$benchmark_dir" >/dev/null
   cmake --build "$bench_build" -j "$jobs" --target bench_WorldBench

@@ -47,6 +47,23 @@
     else console.warn('WEB: scene=' + scene + ' is not one of main, match; playing main');
   }
 
+  // Developer options, as the desktop's `--grant KEY=VALUE` (repeatable: a saved value written
+  // before the game starts) and `--tuning FILE` (a tuning file in the save folder, written
+  // there by a developer's script). Only a page served from this machine takes them, so a link
+  // to a published copy cannot rewrite a player's save; the game checks the values itself.
+  const local = ['127.0.0.1', 'localhost', '[::1]'].includes(location.hostname);
+  const developer = function (name, value, pattern, what) {
+    if (!local) console.warn('WEB: ' + name + '=' + value + ' is taken only from a page served on this machine');
+    else if (pattern.test(value)) args.push('--' + name, value);
+    else console.warn('WEB: ' + name + '=' + value + ' is not ' + what + '; ignored');
+  };
+  query.getAll('grant').forEach(function (grant) {
+    developer('grant', grant, /^[A-Za-z][A-Za-z0-9_.]{0,80}=(((int|float):)?[-+0-9.eE]{1,32}|text:[-+A-Za-z0-9_.]{0,64})$/,
+              'KEY=NUMBER or KEY=text:WORD');
+  });
+  const tuning = query.get('tuning');
+  if (tuning !== null) developer('tuning', tuning, /^\/save\/[A-Za-z0-9_-]{1,40}\.json$/, 'a /save/NAME.json file');
+
   // The offline copy: a new build's worker takes over and the page offers a restart.
   if ('serviceWorker' in navigator) {
     const hadController = !!navigator.serviceWorker.controller;

@@ -66,7 +66,8 @@
 
   // The game's log lines carry their level: errors stay errors on the console.
   Module.printErr = function (text) {
-    if (/\[(error|critical)\]/.test(text)) console.error(text);
+    // "beltdrop: ..." is a refused command line (a bad grant in the address): the game did not start.
+    if (/\[(error|critical)\]/.test(text) || /^beltdrop: /.test(text)) console.error(text);
     else if (/\[warning\]/.test(text)) console.warn(text);
     else console.log(text);
   };

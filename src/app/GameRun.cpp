@@ -35,6 +35,7 @@
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/haptics/SdlHaptics.h"
+#include "engine/haptics/VibrationHaptics.h"
 #include "engine/publisher/DemoPublisherKit.h"
 #include "engine/publisher/ScriptedPublisherKit.h"
 #include "engine/render/GlRenderer.h"
@@ -365,7 +366,12 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   services.publisherKit = MakePublisherKit(options.ads);
   if (run->window) {
     services.audioDevice = SdlAudioDevice::Open();
+#if defined(__EMSCRIPTEN__)
+    // A phone's browser vibrates; there are no game controllers to rumble there.
+    services.hapticsDevice = VibrationHaptics::Open();
+#else
     services.hapticsDevice = SdlHaptics::Open();
+#endif
   }
   const bool soundless = run->window && !services.audioDevice;  // a window, but no audio device opened
   run->engine = std::make_unique<Engine>(std::move(services));
@@ -476,6 +482,10 @@ std::string CurrentRunState() {
     point("firstCarBuy", targets.firstCarBuy);
     point("levelUp", targets.levelUp);
     point("claim", targets.claim);
+    point("welcomeClaim", targets.welcomeClaim);
+    point("video", targets.video);
+    point("advertClaim", targets.advertClaim);
+    json["advert"] = targets.advert;
     json["cars"] = nlohmann::ordered_json::array();
     for (glm::vec2 car : targets.cars) json["cars"].push_back({car.x, car.y});
   }

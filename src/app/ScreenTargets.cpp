@@ -1,5 +1,6 @@
 #include "app/ScreenTargets.h"
 
+#include "engine/publisher/DemoPublisherKit.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -11,6 +12,7 @@
 #include "ui/CarScrollView.h"
 #include "ui/CarUiContainer.h"
 #include "ui/LevelUpPopup.h"
+#include "ui/WelcomeBackPopup.h"
 #include "world/Car.h"
 
 namespace bd {
@@ -47,6 +49,17 @@ ScreenTargets FindScreenTargets(Scene& scene) {
     targets.levelUp = PressPoint(scene, up->GetComponent<Button>());
   if (const LevelUpPopup* popup = scene.FindFirst<LevelUpPopup>(); popup != nullptr && popup->IsShown())
     targets.claim = PressPoint(scene, popup->takeMoneyButton.Get());
+  if (const WelcomeBackPopup* popup = scene.FindFirst<WelcomeBackPopup>();
+      popup != nullptr && popup->IsShown())
+    targets.welcomeClaim = PressPoint(scene, popup->takeMoneyButton.Get());
+  for (const RewardPopup* popup : scene.FindAll<RewardPopup>())
+    if (popup->IsShown() && !targets.video) targets.video = PressPoint(scene, popup->rewardVideoButton.Get());
+  if (const GameObject* overlay = scene.Find(DemoPublisherKit::kOverlayName);
+      overlay != nullptr && overlay->ActiveInHierarchy()) {
+    targets.advert = true;
+    for (const Button* button : overlay->GetComponentsInChildren<Button>())
+      if (button->GetGameObject().name == "Claim") targets.advertClaim = PressPoint(scene, button);
+  }
   for (const Car* car : scene.FindAll<Car>()) {
     const glm::vec3 position = car->GetTransform().Position();
     if (position.y < -1.0f) continue;  // falling already

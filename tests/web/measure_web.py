@@ -4,15 +4,18 @@ device pixel ratio 3: navigation to the first drawn frame, the transferred size 
 the frame rate while a player taps cars, and the page's memory after a long session.
 
     /usr/bin/python3 tests/web/measure_web.py [--minutes 10] [--out FILE]
+    /usr/bin/python3 tests/web/measure_web.py --cars 300,1000 [--seconds 30]   (frame rate with N cars)
 """
 import argparse
 import gzip
 import json
+import os
 import pathlib
 import shutil
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import web_test  # noqa: E402  (the same server, browser and touch helpers)
@@ -35,11 +38,60 @@ def memory(driver):
             "wasmMemoryMB": round(wasm / 2**20, 1)}
 
 
+BELTS, LANES, PITCH = 5, 3, 3.6
+
+
+def car_grants(cars, step):
+    """The developer grants that restore `cars` cars onto the five belts in rows of three, as
+    bench/window-fps.sh gives the desktop window, and the belt length they need."""
+    per = cars // BELTS
+    rows = (per + LANES - 1) // LANES
+    length = max(rows * PITCH + 8, 36)
+    grants = []
+    for b in range(BELTS):
+        grants.append(f"LastCarsAmount_CarsParent{b}={per}")
+        for i in range(per):
+            lane, row = i % LANES, i // LANES
+            x = step * b + (lane / 2 - 0.5) * 4.5
+            z = -(rows - 1) * PITCH / 2 + row * PITCH
+            key = f"CarState{i}childOfCarsParent{b}"
+            grants += [f"{key}type=int:{i % 4}", f"{key}position=text:{x:.3f}_0.52_{z:.3f}",
+                       f"{key}rotation=text:0_180_0"]
+    return grants, length
+
+
+def cars_frame_rate(driver, server, failures, cars, seconds):
+    """Frames per second of the page with `cars` cars restored on longer belts."""
+    grants, length = car_grants(cars, float(os.environ.get("BELTDROP_BELT_STEP", "-14")))
+    tuning = json.loads((web_test.ROOT / "assets/tuning.json").read_text())
+    tuning["world"]["beltLength"] = length
+    name = f"/save/bench-{cars}.json"
+    # The tuning goes into the save folder of a running page, then out to the browser's storage.
+    web_test.load(driver, server.url("?ads=none"), failures, f"{cars} cars: page for the tuning")
+    written = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "Module.FS.writeFile(arguments[0], arguments[1]);"
+        "Module.FS.syncfs(false, (error) => done(!error));", name, json.dumps(tuning))
+    if not written:
+        return {"cars": cars, "error": "the tuning could not be written"}
+    query = "?ads=none&tuning=" + name + "".join("&grant=" + urllib.parse.quote(g, safe="=:_") for g in grants)
+    web_test.load(driver, server.url(query), failures, f"{cars} cars")
+    time.sleep(5)  # the restored cars settle
+    s0, t0 = web_test.state(driver), time.time()
+    time.sleep(seconds)
+    s1, t1 = web_test.state(driver), time.time()
+    fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
+    return {"cars": cars, "carsOnBelts": sum(s1["carsOnBelts"]), "fps": round(fps, 1),
+            "frameMs": round(1000 / fps, 1) if fps > 0 else None, "seconds": seconds}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--site", default=str(web_test.ROOT / "build/web/site"))
     parser.add_argument("--minutes", type=float, default=10.0)
     parser.add_argument("--out")
+    parser.add_argument("--cars", default="", help="only the frame rate with these car counts (e.g. 300,1000)")
+    parser.add_argument("--seconds", type=float, default=30.0, help="seconds each car count is measured")
     options = parser.parse_args()
     site = pathlib.Path(options.site)
     figures = {"sizes": sizes(site)}
@@ -48,6 +100,13 @@ def main():
     driver = web_test.open_browser(profile)
     failures = web_test.Failures()
     try:
+        if options.cars:
+            figures = {"carFrames": [cars_frame_rate(driver, server, failures, int(n), options.seconds)
+                                     for n in options.cars.split(",")]}
+            print(json.dumps(figures, indent=2))
+            if options.out:
+                pathlib.Path(options.out).write_text(json.dumps(figures, indent=2) + "\n")
+            return 0
         driver.execute_cdp_cmd("Performance.enable", {})
         loads = []
         for _ in range(3):  # the first load also installs the offline copy; the later ones use it

@@ -26,6 +26,8 @@ import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+# The level bar's fill in the save (the level progression's own key).
+PROGRESS_KEY = "ProgressionPercent"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -88,14 +90,30 @@ def open_browser(profile_dir):
     # Chromium's sandbox cannot start as root; as any other user it stays on.
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    # A container's small /dev/shm would crash the renderer of a page this size.
+    options.add_argument("--disable-dev-shm-usage")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                               options=options)
+    # A page or a script that hangs fails the test with a timeout instead of holding it.
+    driver.set_page_load_timeout(120)
+    driver.set_script_timeout(60)
     phone(driver)
     return driver
 
 
+# Counts the page's vibrations (the game's haptics) and passes them on.
+COUNT_VIBRATIONS = """
+if (typeof navigator.vibrate === 'function') {
+  const vibrate = navigator.vibrate.bind(navigator);
+  window.beltdropVibrations = 0;
+  navigator.vibrate = function (pattern) { window.beltdropVibrations++; return vibrate(pattern); };
+}
+"""
+
+
 def phone(driver):
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_VIBRATIONS})
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
@@ -127,16 +145,41 @@ def to_css(driver, point, game_state):
     return (rect[0] + point[0] / width * rect[2], rect[1] + (height - point[1]) / height * rect[3])
 
 
+def frames(driver):
+    s = state(driver)
+    return s.get("frames", 0) if s else 0
+
+
 def touch(driver, x, y, hold=0.08):
+    """A finger down at (x, y) and up again once the game has drawn two frames with it down
+    (at most 5 s): a slow machine's long frames must not see the press and the release as one."""
     points = [{"x": x, "y": y, "id": 1}]
+    before = frames(driver)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points})
     time.sleep(hold)
+    wait_for(driver, lambda: frames(driver) >= before + 2, 5, poll=0.05)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def tap_game(driver, point, game_state):
     x, y = to_css(driver, point, game_state)
     touch(driver, x, y)
+
+
+def press_until(driver, target, done, seconds):
+    """Taps the named target (again every few seconds while it shows: a slow frame may miss
+    one) until done(state) holds; that state, or None when the time ran out."""
+    end = time.time() + seconds
+    last_tap = 0.0
+    while time.time() < end:
+        s = state(driver)
+        if s and done(s):
+            return s
+        if s and target in s and time.time() - last_tap > 3.0:
+            tap_game(driver, s[target], s)
+            last_tap = time.time()
+        time.sleep(0.25)
+    return None
 
 
 def console_errors(driver, seen):
@@ -174,12 +217,16 @@ def picture_is_drawn(path):
     return max(stat.stddev) > 12 and max(top_stat.stddev) > 8, stat.stddev, top_stat.stddev
 
 
-def load(driver, url, failures, label, limit=30):
+def load(driver, url, failures, label, limit=60):
     start = time.time()
     driver.get(url)
     first = wait_for(driver, lambda: driver.execute_script(
         "return window.beltdropTimes && window.beltdropTimes.firstFrame"), limit)
-    failures.check(first is not None, f"{label}: the game drew its first frame")
+    # The page says why it did not start (no WebGL 2, the game stopped, ...).
+    said = "" if first is not None else driver.execute_script(
+        "const m = document.getElementById('message'); return m ? m.textContent : ''")
+    failures.check(first is not None, f"{label}: the game drew its first frame" +
+                   (f" (the page says: {said!r})" if said else ""))
     running = wait_for(driver, lambda: (s := state(driver)) and s.get("frames", 0) > 30 and s, 90)
     failures.check(running is not None, f"{label}: the game runs frames")
     return first, time.time() - start, running
@@ -201,13 +248,20 @@ def main():
         return 77
     pictures = pathlib.Path(os.environ.get("BELTDROP_PICTURES") or pathlib.Path(tempfile.gettempdir()) / "beltdrop-pictures")
 
+    started_at = time.time()
     failures = Failures()
     seen_console = []
     errors = []
     figures = {}
     profile = tempfile.mkdtemp(prefix="beltdrop-web-")
     server = Server(site)
-    driver = open_browser(profile)
+    try:
+        driver = open_browser(profile)
+    except Exception as error:
+        server.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+        print(f"web test: FAILED: headless Chromium did not start through chromedriver: {error!r}")
+        return 1
     try:
         print("web test: first visit (fresh browser profile)", flush=True)
         first, wall, game = load(driver, server.url("?ads=none"), failures, "first visit")
@@ -223,50 +277,67 @@ def main():
         failures.check("firstCarBuy" in game, "the first card's buy button can be pressed")
         if "firstCarBuy" in game:
             tap_game(driver, game["firstCarBuy"], game)
-        bought = wait_for(driver, lambda: (s := state(driver)) and coins(s) < 100 and s, 5)
+        bought = wait_for(driver, lambda: (s := state(driver)) and coins(s) < 100 and s, 30)
         failures.check(bought is not None, "a tap on the first card paid for the first car")
-        car = wait_for(driver, lambda: (s := state(driver)) and s["carsOnBelts"][0] >= 1 and s, 15)
+        car = wait_for(driver, lambda: (s := state(driver)) and s["carsOnBelts"][0] >= 1 and s, 30)
         failures.check(car is not None, "the car appears on the belt")
         picture(driver, pictures, "web-phone-first-car.png")
 
-        # Blast cars off the belt by tapping them; buy again whenever the coins allow, until the
-        # bar is full and UP shows; then take the level-up reward.
+        # Blast cars off the belt by tapping them, buying again whenever the coins allow.
         blasts_before = state(driver)["blasts"]
-        level_before = state(driver)["level"]
-        bar_before = state(driver)["barFill"]
-        frames_before, clock_before = state(driver)["frames"], time.time()
-        leveled = False
-        up_seen = False
-        # Simulated time runs slower than real time when software WebGL makes the frames long
-        # (a busy machine draws one or two a second), so the bar may not fill in the time given.
-        end = time.time() + 420
+        end = time.time() + 120
         while time.time() < end:
             s = state(driver)
-            if "claim" in s:
-                tap_game(driver, s["claim"], s)
-            elif "levelUp" in s:
-                up_seen = True
-                tap_game(driver, s["levelUp"], s)
-            elif "firstCarBuy" in s:
-                tap_game(driver, s["firstCarBuy"], s)
-            elif s["cars"] and len(s["cars"]) >= 2:
-                tap_game(driver, s["cars"][0], s)
-            time.sleep(0.35)
-            s = state(driver)
-            if s["level"] > level_before and "claim" not in s:
-                leveled = True
+            if s["blasts"] >= blasts_before + 2:
                 break
+            if "firstCarBuy" in s and len(s["cars"]) < 2:
+                tap_game(driver, s["firstCarBuy"], s)
+            elif s["cars"]:
+                tap_game(driver, s["cars"][0], s)
+            time.sleep(0.4)
         s = state(driver)
-        fps = (s["frames"] - frames_before) / max(time.time() - clock_before, 1e-3)
         failures.check(s["blasts"] > blasts_before, f"taps blasted cars ({s['blasts'] - blasts_before})")
-        failures.check(leveled or s["barFill"] > bar_before,
-                       f"purchases by touch fill the level bar ({bar_before:.2f} -> {s['barFill']:.2f})")
-        if leveled or up_seen:
-            failures.check(leveled, f"UP raised the level and its reward was taken (level {s['level']})")
+        vibrations = driver.execute_script("return window.beltdropVibrations")
+        if vibrations is None:
+            print("  note this browser has no Vibration API: the haptics are not seen")
         else:
-            print(f"  note the bar did not fill in {420} s at {fps:.1f} frames per second: UP not pressed")
+            failures.check(vibrations > 0, f"purchases and blasts vibrate the phone ({vibrations} vibrations)")
         picture(driver, pictures, "web-phone-playing.png")
-        before_reload = wait_for(driver, lambda: (s := state(driver)) and "claim" not in s and s, 5) or s
+
+        # The level-up: the bar is nearly full through the developer grant (as the desktop's
+        # --grant) so that one purchase by touch fills it; UP and its reward are pressed by touch.
+        # This visit plays with the demo kit (no ads=none): its video shows over the page.
+        time.sleep(2.5)  # the save goes out after commits, at most every 1.5 s
+        print("web test: level-up and the demo kit (the bar granted nearly full, coins to buy with)", flush=True)
+        _, _, granted = load(driver, server.url(f"?grant={PROGRESS_KEY}=float:0.99&grant=Coins=1000000"),
+                             failures, "granted visit")
+        if granted is None:
+            raise RuntimeError("the granted visit did not start")
+        level_before = granted["level"]
+        failures.check(granted["barFill"] >= 0.98, f"the grant filled the bar to 0.99 (bar {granted['barFill']:.2f})")
+        welcome = wait_for(driver, lambda: (t := state(driver)) and "video" in t and "welcomeClaim" in t and t, 60)
+        failures.check(welcome is not None, "the welcome-back popup offers its reward and a video")
+        if welcome:
+            advert = press_until(driver, "video", lambda t: t["advert"], 30)
+            failures.check(advert is not None, "a touch on the video button shows the demo kit's video over the page")
+            picture(driver, pictures, "web-phone-demo-video.png")
+            # The countdown runs a few real seconds, then its claim button takes the reward.
+            after = press_until(driver, "advertClaim", lambda t: not t["advert"] and "welcomeClaim" not in t, 60)
+            failures.check(after is not None and coins(after) > coins(welcome),
+                           "the video's claim closed it and paid the tripled welcome gift" +
+                           (f" ({welcome['coins']} -> {after['coins']})" if after else ""))
+        full = press_until(driver, "firstCarBuy", lambda s: "levelUp" in s, 60)
+        failures.check(full is not None, "a purchase by touch filled the bar and UP can be pressed")
+        popup = press_until(driver, "levelUp", lambda s: "claim" in s, 60) if full else None
+        failures.check(popup is not None, "a touch on UP opened the level-up reward")
+        coins_before = coins(popup) if popup else -1.0
+        claimed = press_until(driver, "claim", lambda s: s["level"] > level_before and "claim" not in s,
+                              60) if popup else None
+        failures.check(claimed is not None and coins(claimed) > coins_before,
+                       "a touch on the reward raised the level and paid the reward" +
+                       (f" (level {claimed['level']}, coins {popup['coins']} -> {claimed['coins']})" if claimed else ""))
+        picture(driver, pictures, "web-phone-level-up.png")
+        before_reload = wait_for(driver, lambda: (s := state(driver)) and "claim" not in s and s, 5) or state(driver)
         time.sleep(2.5)  # the save goes out after commits, at most every 1.5 s
 
         print("web test: reload", flush=True)
@@ -276,8 +347,16 @@ def main():
                            f"the reload keeps the level ({again['level']} vs {before_reload['level']})")
             failures.check(again["coins"] != "100" or before_reload["coins"] == "100",
                            f"the reload keeps the coins ({again['coins']}, before {before_reload['coins']})")
-            owned = wait_for(driver, lambda: (t := state(driver)) and t["carsOnBelts"][0] >= 1 and t, 15)
+            owned = wait_for(driver, lambda: (t := state(driver)) and t["carsOnBelts"][0] >= 1 and t, 30)
             failures.check(owned is not None, "the reload keeps the cars")
+            # Without the publisher kit the welcome gift's video shows nothing over the page.
+            welcome = wait_for(driver, lambda: (t := state(driver)) and "welcomeClaim" in t and t, 60)
+            if welcome and "video" in welcome:
+                tap_game(driver, welcome["video"], welcome)
+                advert = wait_for(driver, lambda: state(driver)["advert"], 5)
+                failures.check(not advert, "with ads=none a touch on a video button shows no advert")
+            closed = press_until(driver, "welcomeClaim", lambda t: "welcomeClaim" not in t and not t["advert"], 30)
+            failures.check(closed is not None, "the welcome-back popup closes by touch")
         errors += console_errors(driver, seen_console)
 
         print("web test: offline start (the server is gone)", flush=True)
@@ -315,10 +394,10 @@ def main():
     if options.measure:
         pathlib.Path(options.measure).write_text(json.dumps(figures, indent=2) + "\n")
     if failures.items:
-        print("web test: FAILED\n  " + "\n  ".join(failures.items))
+        print(f"web test: FAILED after {time.time() - started_at:.0f} s\n  " + "\n  ".join(failures.items))
         print("console:\n  " + "\n  ".join(line[:300] for line in seen_console[-40:]))
         return 1
-    print(f"web test: passed; pictures in {pictures}")
+    print(f"web test: passed in {time.time() - started_at:.0f} s; pictures in {pictures}")
     return 0
 
 

@@ -317,7 +317,6 @@ void BulletWorld::PlaceStatic(BulletCollider& record) {
       record.local.pose.setOrigin(ToBt(glm::vec3(m * glm::vec4(shape.center, 1.0f))));
       record.object->setWorldTransform(record.local.pose);
       world.UpdateAabb(*record.object);
-      ++groundEpoch;  // it may now be under other wheels
     }
     record.lastWorld = m;
     return;
@@ -373,7 +372,6 @@ btTransform BulletWorld::BodyTransformFromObject(const BulletBody& body) const {
 
 void BulletWorld::Rebuild(BulletBody& body) {
   body.shapeDirty = false;
-  ++groundEpoch;  // its solids are others' ground
   Rigidbody& rb = *body.rigidbody;
   const Transform& bodyTransform = rb.GetTransform();
   if (body.inWorld) world.removeRigidBody(body.body.get());
@@ -564,9 +562,6 @@ void BulletWorld::ApplySettings(BulletBody& body, bool force) {
 void BulletWorld::RefreshLists() {
   if (!listsDirty) return;
   listsDirty = false;
-  // Whatever made the lists stale (a collider came, went, moved between bodies or joined or
-  // left the world) may have changed the wheels' ground too, or freed a record it names.
-  ++groundEpoch;
   placedStatics.clear();
   watchedTriggers.clear();
   for (const auto& owned : colliders) {

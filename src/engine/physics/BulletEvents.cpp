@@ -22,6 +22,12 @@ bool Overlaps(const btVector3& minA, const btVector3& maxA, const btVector3& min
          minA.z() <= maxB.z() && maxA.z() >= minB.z();
 }
 
+// True when the box lo..hi lies within outerLo..outerHi.
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
 Ref<Rigidbody> BodyRef(const BulletCollider& record) {
   return record.body != nullptr ? record.body->handle : Ref<Rigidbody>();
 }
@@ -107,10 +113,16 @@ void BulletWorld::CollectAndDispatch() {
       GeomAabb(geom, lo, hi);
       found.clear();
       broadphase.aabbTest(lo, hi, candidates);
+      // An unturned box trigger is its own bounding box: whatever lies wholly inside that box
+      // (a car in the middle of its belt) touches it without a shape test.
+      const bool alignedBox =
+          geom.kind == ColliderShapeInternal::Kind::Box && geom.pose.getBasis() == btMatrix3x3::getIdentity();
       auto test = [&](const BulletCollider& other, const ShapeGeom& otherGeom) {
         btVector3 otherLo, otherHi;
         GeomAabb(otherGeom, otherLo, otherHi);
-        if (Overlaps(lo, hi, otherLo, otherHi) && GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape))
+        if (!Overlaps(lo, hi, otherLo, otherHi)) return;
+        if ((alignedBox && Inside(otherLo, otherHi, lo, hi)) ||
+            GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape))
           touches(other);
       };
       // A body's solid, placed by the body's Bullet object itself (as WorldGeom does through

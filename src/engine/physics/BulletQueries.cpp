@@ -119,20 +119,22 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
   return found;
 }
 
+void BulletWorld::AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const {
+  if (candidate.getUserIndex() == kBodyObject) {
+    const auto* other = static_cast<const BulletBody*>(candidate.getUserPointer());
+    if (other == &body) return;
+    for (const BulletCollider* record : other->solids)
+      if (record->index >= 0) body.ground.push_back(record);
+  } else if (candidate.getUserIndex() == kColliderObject) {
+    const auto* record = static_cast<const BulletCollider*>(candidate.getUserPointer());
+    if (!record->isTrigger && record->index >= 0) body.ground.push_back(record);
+  }
+}
+
 void BulletWorld::GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,
                                     BulletBody& body) {
   body.ground.clear();
-  for (const btCollisionObject* object : candidates) {
-    if (object->getUserIndex() == kBodyObject) {
-      const auto* other = static_cast<const BulletBody*>(object->getUserPointer());
-      if (other == &body) continue;
-      for (const BulletCollider* record : other->solids)
-        if (record->index >= 0) body.ground.push_back(record);
-    } else if (object->getUserIndex() == kColliderObject) {
-      const auto* record = static_cast<const BulletCollider*>(object->getUserPointer());
-      if (!record->isTrigger && record->index >= 0) body.ground.push_back(record);
-    }
-  }
+  for (const btCollisionObject* object : candidates) AddWheelGround(*object, body);
 }
 
 bool BulletWorld::SolidRay(const btVector3& from, const btVector3& dir, btScalar length, btScalar& distance,

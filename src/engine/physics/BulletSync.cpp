@@ -1,3 +1,4 @@
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include "engine/physics/BulletWorld.h"
@@ -114,8 +115,25 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
     }
   }
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), aabbMin - threshold, aabbMax + threshold,
-                                 m_dispatcher1);
+  aabbMin -= threshold;
+  aabbMax += threshold;
+  // A box inside the proxy's tree volume leaves that volume as it is, or shrinks it, and so
+  // makes no new pair.
+  const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) ++broadphaseEdits;
+  m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), aabbMin, aabbMax, m_dispatcher1);
+}
+
+void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  ++broadphaseEdits;
+  btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isStaticOrKinematicObject()) body->applyDamping(step);
+  }
 }
 
 void BulletWorld::SyncIn(float step, bool applyForces) {
@@ -123,6 +141,8 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
   // static (a rebuilt one is put back), so the list stays valid through the loop.
   RefreshLists();
   for (BulletCollider* record : placedStatics) PlaceStatic(*record);
+  groundIndexFresh = false;
+  groundIndexPasses = 0;
 
   for (size_t i = 0; i < bodies.size(); ++i) {
     PrefetchAhead(bodies, i);

@@ -18,10 +18,9 @@
 namespace bd {
 namespace {
 
-// Room around the wheels' box within which the kept ground still serves.
-constexpr btScalar kGroundMargin = 0.5f;
-// Steps a kept ground list serves at most: other bodies move in and out meanwhile.
-constexpr int kGroundSteps = 6;
+// Index passes over the broadphase pairs in one step; bodies moved by game code in the middle
+// of the wheel pass ask for another, and past this many each body asks the broadphase itself.
+constexpr int kGroundIndexPasses = 4;
 // Share of the side impulse's lever along the body's up axis: below 1 it keeps a hard turn
 // from rolling the car over.
 constexpr btScalar kRollInfluence = 0.1f;
@@ -58,11 +57,6 @@ void ExtendWheelBox(BulletBody& body) {
   }
 }
 
-bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
-  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
-         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
-
 }  // namespace
 
 void BulletWorld::ForgetWheelPose(BulletCollider& record) {
@@ -72,7 +66,7 @@ void BulletWorld::ForgetWheelPose(BulletCollider& record) {
 void BulletWorld::RebuildVehicle(BulletBody& body) {
   body.mounts.clear();
   body.ground.clear();
-  body.groundEpoch = 0;
+  body.groundStamp = 0;
   for (size_t i = 0; i < body.wheels.size(); ++i) {
     BulletCollider& w = *body.wheels[i];
     w.wheelIndex = static_cast<int>(i);
@@ -97,16 +91,46 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
 }
 
 void BulletWorld::KeepGround(BulletBody& body) {
+  if (!groundIndexFresh || groundIndexEdits != world.broadphaseEdits) {
+    if (groundIndexPasses >= kGroundIndexPasses) {
+      QueryGround(body);
+      return;
+    }
+    GroundIndex();
+  }
+  if (body.groundStamp != groundStamp) {
+    body.ground.clear();  // no pairs: nothing near its wheels
+    body.groundStamp = groundStamp;
+  }
+}
+
+void BulletWorld::GroundIndex() {
+  ++groundStamp;
+  ++groundIndexPasses;
+  groundIndexFresh = true;
+  groundIndexEdits = world.broadphaseEdits;
+  const auto add = [&](const btBroadphaseProxy* self, const btBroadphaseProxy* other) {
+    const auto* object = static_cast<const btCollisionObject*>(self->m_clientObject);
+    if (object->getUserIndex() != kBodyObject) return;
+    auto& body = *static_cast<BulletBody*>(object->getUserPointer());
+    if (body.mounts.empty()) return;
+    if (body.groundStamp != groundStamp) {
+      body.ground.clear();
+      body.groundStamp = groundStamp;
+    }
+    AddWheelGround(*static_cast<const btCollisionObject*>(other->m_clientObject), body);
+  };
+  const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    add(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
+    add(pairs[i].m_pProxy1, pairs[i].m_pProxy0);
+  }
+}
+
+void BulletWorld::QueryGround(BulletBody& body) {
   btVector3 lo, hi;
   btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, body.body->getWorldTransform(), lo, hi);
-  if (body.groundEpoch == groundEpoch && --body.groundStepsLeft > 0 &&
-      Inside(lo, hi, body.groundBoxMin, body.groundBoxMax))
-    return;
-  const btVector3 margin(kGroundMargin, kGroundMargin, kGroundMargin);
-  body.groundBoxMin = lo - margin;
-  body.groundBoxMax = hi + margin;
-  body.groundEpoch = groundEpoch;
-  body.groundStepsLeft = kGroundSteps;
+  body.groundStamp = 0;
   struct Collect : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>& found;
     explicit Collect(std::vector<const btCollisionObject*>& found) : found(found) {}
@@ -116,7 +140,7 @@ void BulletWorld::KeepGround(BulletBody& body) {
     }
   } collect(wheelCandidates);
   wheelCandidates.clear();
-  broadphase.aabbTest(body.groundBoxMin, body.groundBoxMax, collect);
+  broadphase.aabbTest(lo, hi, collect);
   GatherWheelGround(wheelCandidates, body);
 }
 

@@ -182,14 +182,11 @@ struct BulletBody {
   Transform* transform = nullptr;     // the body's object's: it never changes
   std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
   std::vector<WheelMount> mounts;     // `wheels` order, as of the last rebuild
-  // The solid colliders the wheels may land on, kept across steps: found by a broadphase
-  // query around a box a margin larger than the wheels' own, and looked for again once the
-  // wheels leave that box, every few steps (other bodies move too), and whenever the world's
-  // colliders change (`BulletWorld::groundEpoch`).
+  // The solid colliders the wheels may land on this step: those of the broadphase pairs of
+  // the body (its box covers the wheels, so every collider a suspension ray can meet is
+  // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  btVector3 groundBoxMin{0, 0, 0}, groundBoxMax{0, 0, 0};
-  uint64_t groundEpoch = 0;  // 0: never gathered
-  int groundStepsLeft = 0;
+  uint64_t groundStamp = 0;  // the index pass that filled `ground`; 0: filled by a query
   std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
@@ -229,10 +226,19 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   void RefreshAabbs();
   /// Recomputes one object's broadphase box (wheels included).
   void UpdateAabb(btCollisionObject& object);
+  /// Counts every object joining the world, so that broadphase pairs made since the last
+  /// look are noticed.
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+  /// Bullet's pass before the collision tests applies damping and predicts each body's pose
+  /// for continuous collision and motion states; neither is used here (our own pass sets the
+  /// broadphase boxes), so only the damping is kept.
+  void predictUnconstraintMotion(btScalar step) override;
   /// True from the pass after a step until the next step's start: every object that moves
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
   bool boxesFresh = false;
+  /// Raised whenever a broadphase box is set or an object joins: new pairs may exist.
+  uint64_t broadphaseEdits = 0;
 };
 
 /// A pair of collider ids, the lower first.
@@ -307,9 +313,13 @@ struct BulletWorld {
   std::vector<const btCollisionObject*> wheelCandidates;
   std::vector<ShapeGeom> wheelGround;
   std::vector<WheelContact> wheelContacts;
-  // Raised whenever colliders join or leave the world, change shape or move between bodies:
-  // every body's kept ground is then looked for again before its wheels use it.
-  uint64_t groundEpoch = 1;
+  // The ground of every wheeled body from the broadphase pairs, worked out at most a few
+  // times per step: again only when a box was set or an object joined since (a body moved
+  // by game code), and past `kGroundIndexPasses` of those by a query per body instead.
+  uint64_t groundStamp = 0;           // raised by every index pass
+  uint64_t groundIndexEdits = 0;      // `world.broadphaseEdits` as of the last pass
+  bool groundIndexFresh = false;      // the last pass belongs to this step's wheel pass
+  int groundIndexPasses = 0;          // passes in this step
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -344,8 +354,12 @@ struct BulletWorld {
   /// ground, applies suspension, motor, brake and side grip as impulses for the coming step
   /// and writes each wheel's suspension, steer, spin and contact back to its component.
   void DriveWheels(BulletBody& body, float step);
-  /// Looks for the body's ground again when its kept list may be out of date.
+  /// Makes `body.ground` the solid colliders its suspension rays may meet now.
   void KeepGround(BulletBody& body);
+  /// Fills the ground of every wheeled body from the broadphase's pairs.
+  void GroundIndex();
+  /// Fills the ground of one body by a broadphase query around its wheels.
+  void QueryGround(BulletBody& body);
   /// Marks a wheel record's component as on no simulated body (no-op for other records).
   static void ForgetWheelPose(BulletCollider& record);
   /// World centre of a wheel on a body, from the body's pose and the wheel's suspension as
@@ -362,6 +376,8 @@ struct BulletWorld {
   /// Sets `body.ground` to the solid colliders among `candidates` (the broadphase finds
   /// around its wheels), in their order, leaving out the body's own.
   void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates, BulletBody& body);
+  /// Adds the solid colliders `candidate` stands for to `body.ground`, unless they are the body's own.
+  void AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const;
   /// The closest surface in `wheelGround` along from→to (`dir` its unit direction, `length`
   /// its length); a start inside a collider counts as
   /// a hit at the start.
