@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "world/Car.h"
 #include "world/CarEarnings.h"
+#include "world/CarRighting.h"
 #include "world/SimpleCarController.h"
 
 namespace bd {
@@ -73,6 +74,11 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     controller.minMaxPerlinOffset = build.minMaxPerlinOffset;
     controller.steerHelpForce = build.steerHelpForce;
     controller.bumpForce = build.bumpForce;
+    auto& righting = car.AddComponent<CarRighting>();
+    righting.rightingDelay = build.rightingDelay;
+    righting.rightingSpeed = build.rightingSpeed;
+    righting.hopSpeed = build.hopSpeed;
+    righting.headingTurnSpeed = build.headingTurnSpeed;
 
     GameObject& label = scene.CreateObject("EarningsLabel", &car);
     label.GetTransform().localPosition = glm::vec3(0.0f, size.y * 2.4f, 0.0f);
