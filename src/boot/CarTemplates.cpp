@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "world/Car.h"
 #include "world/CarEarnings.h"
+#include "world/CarRighting.h"
 #include "world/SimpleCarController.h"
 
 namespace bd {
@@ -79,6 +80,11 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     controller.minMaxPerlinOffset = build.minMaxPerlinOffset;
     controller.steerHelpForce = build.steerHelpForce;
     controller.bumpForce = build.bumpForce;
+    auto& righting = car.AddComponent<CarRighting>();
+    righting.rightingDelay = build.rightingDelay;
+    righting.rightingSpeed = build.rightingSpeed;
+    righting.hopSpeed = build.hopSpeed;
+    righting.headingTurnSpeed = build.headingTurnSpeed;
 
     // The label is one object: the text sits on the root that turns to the camera.
     GameObject& label = scene.CreateObject("EarningsLabel", &car);

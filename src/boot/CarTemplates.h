@@ -22,6 +22,10 @@ struct CarBuild {
   float steerHelpForce = 2.0f;
   float bumpForce = 1.5f;
   float drag = 0.3f;
+  float rightingDelay = 1.0f;     // seconds a tipped car lies before it rights itself
+  float rightingSpeed = 4.0f;     // radians per second of its roll back
+  float hopSpeed = 2.0f;          // upward speed when the roll starts
+  float headingTurnSpeed = 2.0f;  // radians per second of a knocked car's turn back up the belt
 };
 
 /// Registers the object template of `model` (its `carTemplate` name): a wheeled body with a
