@@ -127,6 +127,16 @@ std::string EconomyPurchasesCsv(const std::vector<EconomyRun>& runs) {
   return csv;
 }
 
+std::string EconomyLevelsCsv(const std::vector<EconomyRun>& runs) {
+  std::string csv = "player,kit,hours,level,reward,income_per_minute,reward_minutes,video\n";
+  for (const EconomyRun& run : runs)
+    for (const EconomyLevelUp& up : run.levelUps)
+      csv += fmt::format("{},{},{:.4f},{},{:.6g},{:.6g},{:.3g},{}\n", EconomyPlayerName(run.player),
+                         KitName(run), up.time / 3600.0, up.level + 1, up.reward, up.incomePerMinute,
+                         up.incomePerMinute > 0.0 ? up.reward / up.incomePerMinute : 0.0, up.video ? 1 : 0);
+  return csv;
+}
+
 std::expected<void, std::string> WriteEconomyFiles(const std::vector<EconomyRun>& runs,
                                                    const std::filesystem::path& dir) {
   std::error_code error;
@@ -135,6 +145,7 @@ std::expected<void, std::string> WriteEconomyFiles(const std::vector<EconomyRun>
   if (auto written = WriteText(dir / "economy.csv", EconomySamplesCsv(runs)); !written) return written;
   if (auto written = WriteText(dir / "economy-purchases.csv", EconomyPurchasesCsv(runs)); !written)
     return written;
+  if (auto written = WriteText(dir / "economy-levels.csv", EconomyLevelsCsv(runs)); !written) return written;
   if (auto written = WriteText(dir / "economy.gp", kPlotScript); !written) return written;
   return RunGnuplot(dir);
 }
@@ -178,7 +189,8 @@ int RunEconomyCommand(const CommandLine& options) {
     std::cerr << "beltdrop: " << written.error() << "\n";
     return 1;
   }
-  std::cout << "wrote " << (options.economyOut / "economy.csv").string() << ", economy-purchases.csv and "
+  std::cout << "wrote " << (options.economyOut / "economy.csv").string()
+            << ", economy-purchases.csv, economy-levels.csv and "
             << "economy.png\n";
   return 0;
 }

@@ -22,10 +22,16 @@ struct CarBuild {
   float steerHelpForce = 2.0f;
   float bumpForce = 1.5f;
   float drag = 0.3f;
+  float rightingDelay = 1.0f;     // seconds a tipped car lies before it rights itself
+  float rightingSpeed = 4.0f;     // radians per second of its roll back
+  float hopSpeed = 2.0f;          // upward speed when the roll starts
+  float headingTurnSpeed = 2.0f;  // radians per second of a knocked car's turn back up the belt
 };
 
 /// Registers the object template of `model` (its `carTemplate` name): a wheeled body with a
-/// cabin, four wheels that turn and a coin label above it, painted in the model's colour.
+/// cabin, four wheels that turn and a coin label above it, painted in the model's colour. The
+/// wheels are components of the car's own object, so a car is eight objects: the car, its
+/// body and cabin, the four wheel visuals and the label.
 void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData,
                          const CarBuild& build);
 

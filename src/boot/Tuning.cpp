@@ -224,6 +224,10 @@ WorldTuning ReadWorld(Reader& reader, const json& world) {
     b.steerHelpForce = reader.Float(*car, c, "steerHelpForce", b.steerHelpForce, true, 0.0f, 1.0e6f);
     b.bumpForce = reader.Float(*car, c, "bumpForce", b.bumpForce, true, 0.0f, 1000.0f);
     b.drag = reader.Float(*car, c, "drag", b.drag, true, 0.0f, 100.0f);
+    b.rightingDelay = reader.Float(*car, c, "rightingDelay", b.rightingDelay, false, 0.0f, 60.0f);
+    b.rightingSpeed = reader.Float(*car, c, "rightingSpeed", b.rightingSpeed, false, 0.0f, 100.0f);
+    b.hopSpeed = reader.Float(*car, c, "hopSpeed", b.hopSpeed, false, 0.0f, 100.0f);
+    b.headingTurnSpeed = reader.Float(*car, c, "headingTurnSpeed", b.headingTurnSpeed, false, 0.0f, 100.0f);
   }
   return t;
 }
