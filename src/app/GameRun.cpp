@@ -9,6 +9,7 @@
 #include <expected>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -356,12 +357,20 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
     run->script = std::move(*loaded);
   }
 
+  // Opened even without a profile folder: the store then keeps everything in memory and its
+  // failed commits tell the end of the run that nothing was saved. It opens beside the window,
+  // as its file may wait on a busy disk (the browser build has no threads: there in turn).
+#if defined(__EMSCRIPTEN__)
+  constexpr auto kStoreLaunch = std::launch::deferred;
+#else
+  constexpr auto kStoreLaunch = std::launch::async;
+#endif
+  std::future<std::unique_ptr<PreferenceStore>> store =
+      std::async(kStoreLaunch, [file = StoreFile(profileDir)] { return PreferenceStore::Open(file); });
   if (!options.headless) run->window = SdlWindow::Open(WindowOptions{.size = options.window});
 
   EngineServices services;
-  // Opened even without a profile folder: the store then keeps everything in memory and its
-  // failed commits tell the end of the run that nothing was saved.
-  services.prefs = PreferenceStore::Open(StoreFile(profileDir));
+  services.prefs = store.get();
   services.seed = options.seed.value_or(std::random_device{}());
   services.publisherKit = MakePublisherKit(options.ads);
   if (run->window) {

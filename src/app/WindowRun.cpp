@@ -3,8 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "boot/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 #include "engine/window/MainLoop.h"
 #include "engine/window/Window.h"
 
@@ -14,8 +16,8 @@ void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double second
                    std::function<void()> beforeFrame, const std::atomic<bool>& quitSignal, FrameTimes& times,
                    std::function<void()> finished) {
   engine.SetMaxFixedStepsPerFrame(kWindowMaxFixedSteps);
-  auto frame = [&engine, &window, seconds, beforeFrame = std::move(beforeFrame), &quitSignal,
-                &times](float frameSeconds) {
+  auto frame = [&engine, &window, seconds, beforeFrame = std::move(beforeFrame), &quitSignal, &times,
+                mainShown = false](float frameSeconds) mutable {
     using Clock = std::chrono::steady_clock;
     if (quitSignal) return false;
     const Clock::time_point start = Clock::now();
@@ -30,8 +32,17 @@ void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double second
     const Time& time = engine.GetTime();
     const bool timeUp = seconds > 0.0 && time.RealNow() - time.DroppedSeconds() + 1e-9 >= seconds;
     if (timeUp && engine.PendingScreenshots() == 0) return false;
+    const Scene* scene = engine.ActiveScene();
+    const bool drawsMain = scene != nullptr && scene->Name() == kMainSceneName;
     engine.RunFrame(frameSeconds);
     window.Present();
+    if (drawsMain && !mainShown) {
+      // When the game's picture first came up, for the start-up benchmark (bench/startup.sh).
+      mainShown = true;
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      Log::Info("GAME: first frame of \"{}\" shown at {} ms of the system clock", kMainSceneName,
+                std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    }
     // The whole frame: events, input, the engine's work and the buffer swap, not the sleep after.
     times.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ++times.frames;

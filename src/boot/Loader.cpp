@@ -1,5 +1,6 @@
 #include "boot/Loader.h"
 
+#include "boot/GameAssets.h"
 #include "boot/MainScene.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -15,6 +16,11 @@ void Loader::Start() {
       },
       kLoadDelaySeconds);
   GetScene().DontDestroyOnLoad(GetGameObject());
+}
+
+void Loader::Update() {
+  // The first update comes before the boot screen is drawn the first time, the second after.
+  if (++updates == 2) GetSoundEffects(GetEngine().GetAssets());
 }
 
 void Loader::LoadGameScene() { GetEngine().Scenes().Load(kMainSceneName); }

@@ -6,6 +6,8 @@ namespace bd {
 
 /// The boot scene's one behaviour: sets the frame rate, then loads the game scene a moment
 /// later, so the boot screen shows for at least that long. Its object survives the load.
+/// Once the boot screen is up, it makes the game's sounds meanwhile, so that neither the first
+/// picture nor the game scene's load waits for them.
 class Loader : public Component {
  public:
   /// Frames per second the window loop aims for.
@@ -14,9 +16,12 @@ class Loader : public Component {
   static constexpr float kLoadDelaySeconds = 0.1f;
 
   void Start() override;
+  void Update() override;
 
  private:
   void LoadGameScene();
+
+  int updates = 0;
 };
 
 }  // namespace bd

@@ -220,7 +220,6 @@ void RegisterGameScenes(Engine& engine, const Tuning& tuning, const GameSettings
   std::vector<CarData*> catalogue = GetCarCatalogue(engine.GetAssets(), tuning);
   for (size_t i = 0; i < catalogue.size(); ++i)
     RegisterCarTemplate(engine, tuning.cars[i], *catalogue[i], tuning.world.car);
-  GetSoundEffects(engine.GetAssets());
   // Systems before the first scene: physics steps, then taps reach the UI and the world.
   PhysicsWorld::Of(engine);
   PointerRouter::Install(engine);

@@ -37,14 +37,35 @@ std::vector<uint8_t> GlBeltTexture::Pixels() {
   return pixels;
 }
 
+std::vector<uint8_t> GlBeltTexture::HalfSize(const std::vector<uint8_t>& pixels, int size) {
+  const int half = size / 2;
+  std::vector<uint8_t> smaller(static_cast<size_t>(half * half * 4));
+  auto at = [size](int x, int y, int c) { return static_cast<size_t>((y * size + x) * 4 + c); };
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int sum = pixels[at(2 * x, 2 * y, c)] + pixels[at(2 * x + 1, 2 * y, c)] +
+                        pixels[at(2 * x, 2 * y + 1, c)] + pixels[at(2 * x + 1, 2 * y + 1, c)];
+        smaller[static_cast<size_t>((y * half + x) * 4 + c)] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+  return smaller;
+}
+
 GlBeltTexture::GlBeltTexture() {
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  const std::vector<uint8_t> pixels = Pixels();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // The smaller levels are averaged here, each texel of a level the mean of four of the one
+  // above: glGenerateMipmap costs the software rasteriser a shader build of its own, most of
+  // the renderer's start.
+  std::vector<uint8_t> level = Pixels();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int size = kSize, mip = 0;; size /= 2, ++mip) {
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    if (size == 1) break;
+    level = HalfSize(level, size);
+  }
   // Trilinear only: anisotropic filtering stalls Mesa's software rasteriser for seconds on
   // pixels whose texture coordinates do not change.
-  glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -21,6 +21,9 @@ class GlBeltTexture {
 
   /// The RGBA pixels, rows from the top, kSize x kSize.
   static std::vector<uint8_t> Pixels();
+  /// The next smaller mipmap level of the `size` x `size` RGBA `pixels`: each texel the mean
+  /// of the four above it.
+  static std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& pixels, int size);
   GLuint Texture() const { return texture; }
 
  private:

@@ -19,4 +19,22 @@ const char* GlApiName() { return "OpenGL"; }
 
 void GlFinish() { glFinish(); }
 
+GlFrameFence::~GlFrameFence() {
+  if (previous != nullptr) glDeleteSync(static_cast<GLsync>(previous));
+}
+
+void GlFrameFence::AfterSwap() {
+  if (previous != nullptr) {
+    auto fence = static_cast<GLsync>(previous);
+    constexpr GLuint64 kSecond = 1000000000;
+    GLenum waited = GL_TIMEOUT_EXPIRED;
+    for (int second = 0; second < 10 && waited == GL_TIMEOUT_EXPIRED; ++second)
+      waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+    if (waited == GL_WAIT_FAILED || waited == GL_TIMEOUT_EXPIRED) glFinish();  // as before the fence
+    glDeleteSync(fence);
+  }
+  previous = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
 }  // namespace bd

@@ -16,4 +16,20 @@ const char* GlApiName();
 /// Waits until every GL command issued so far has been carried out.
 void GlFinish();
 
+/// Keeps a software driver to one frame in flight: called after each swap, it waits until the
+/// frame before the one just swapped has been drawn. The game then works out the next frame
+/// while the driver draws the last, as with a display, without frames piling up in memory.
+class GlFrameFence {
+ public:
+  GlFrameFence() = default;
+  ~GlFrameFence();
+  GlFrameFence(const GlFrameFence&) = delete;
+  GlFrameFence& operator=(const GlFrameFence&) = delete;
+
+  void AfterSwap();
+
+ private:
+  void* previous = nullptr;  // the fence behind the frame swapped before (a GLsync)
+};
+
 }  // namespace bd

@@ -90,7 +90,7 @@ std::expected<std::unique_ptr<GlMeshPass>, std::string> GlMeshPass::Create() {
   pass->meshes.back() = pass->meshes[static_cast<size_t>(MeshKind::Plane)];
   pass->meshes.back().copies = 0;
   pass->vertexData = GlDataTexture(vertices.data(), vertices.size());
-  pass->instanceData = GlDataTexture(nullptr, 0);
+  for (GlDataTexture& instances : pass->instanceData) instances = GlDataTexture(nullptr, 0);
   glGenVertexArrays(1, &pass->emptyVao);
 
   pass->belt = std::make_unique<GlBeltTexture>();
@@ -181,7 +181,9 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
     for (size_t look = 0; look < MeshBuckets::kLooks; ++look)
       Stage(slot, buckets.transparent[slot][look], cameraPosition, -1, sides[1][look]);
   static_assert(sizeof(MeshInstance) == 6 * sizeof(glm::vec4), "the shader reads 6 texels an instance");
-  instanceData.Replace(reinterpret_cast<const glm::vec4*>(staging.data()), staging.size() * 6);
+  GlDataTexture& instances = instanceData[instanceTurn];
+  instanceTurn = (instanceTurn + 1) % instanceData.size();
+  instances.Replace(reinterpret_cast<const glm::vec4*>(staging.data()), staging.size() * 6);
 
   meshProgram.Use();
   glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &viewProjection[0][0]);
@@ -192,7 +194,7 @@ void GlMeshPass::Draw(const MeshBuckets& buckets, const glm::mat4& viewProjectio
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, belt->Texture());
   vertexData.Bind(1);
-  instanceData.Bind(3);
+  instances.Bind(3);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(emptyVao);
   glEnable(GL_DEPTH_TEST);

@@ -66,7 +66,10 @@ class GlMeshPass {
   GlProgram skyProgram;
   std::array<Mesh, MeshBuckets::kSlots + 1> meshes{};  // by slot; the last is the shadow quad
   GlDataTexture vertexData;                            // every mesh's vertices
-  GlDataTexture instanceData;                          // this frame's instances, refilled each frame
+  // This frame's instances, refilled each frame: two, taken in turn, so the frame before can
+  // still be drawn from its own while this one is filled (a software rasteriser would wait).
+  std::array<GlDataTexture, 2> instanceData;
+  size_t instanceTurn = 0;
   GLuint emptyVao = 0;
   std::unique_ptr<GlBeltTexture> belt;
   std::vector<MeshInstance> staging;

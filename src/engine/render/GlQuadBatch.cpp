@@ -19,7 +19,7 @@ std::expected<std::unique_ptr<GlQuadBatch>, std::string> GlQuadBatch::Create() {
 
   batch->program.Use();
   glUniform1i(batch->program.Uniform("uQuads"), 1);
-  batch->quads = GlDataTexture(nullptr, 0);
+  for (GlDataTexture& quads : batch->quads) quads = GlDataTexture(nullptr, 0);
   glGenVertexArrays(1, &batch->vao);
   return batch;
 }
@@ -31,8 +31,10 @@ void GlQuadBatch::Flush(bool billboard, GLuint font, RenderStats& stats) {
   glUniform1i(fontAt, 0);
   glBindVertexArray(vao);
   static_assert(sizeof(QuadInstance) == 7 * sizeof(glm::vec4), "the shader reads 7 texels a quad");
-  quads.Replace(reinterpret_cast<const glm::vec4*>(pending.data()), pending.size() * 7);
-  quads.Bind(1);
+  GlDataTexture& data = quads[quadTurn];
+  quadTurn = (quadTurn + 1) % quads.size();
+  data.Replace(reinterpret_cast<const glm::vec4*>(pending.data()), pending.size() * 7);
+  data.Bind(1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font);
   glEnable(GL_BLEND);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <memory>
 #include <string>
@@ -79,7 +80,10 @@ class GlQuadBatch {
 
   GlProgram program;
   GLuint vao = 0;  // empty: everything is pulled from `quads`
-  GlDataTexture quads;
+  // The quads of each flush (a frame flushes twice: world, then screen), taken in turn, so that
+  // no flush overwrites what a draw still waiting to be carried out reads.
+  std::array<GlDataTexture, 4> quads;
+  size_t quadTurn = 0;
   std::vector<QuadInstance> pending;
   GLint billboardAt = -1, viewProjectionAt = -1, rightAt = -1, upAt = -1, screenAt = -1, fontAt = -1;
 };

@@ -27,7 +27,8 @@ struct StoreOptions {
 /// profile. A write is visible at once; changed keys are committed together by `CommitFrame()`
 /// at the end of every frame and by `Commit()` at once on pause, focus loss and quit.
 /// A read of a key that holds another type returns the default, as an absent key does.
-/// Main thread only; no call throws.
+/// Main thread only (it may be opened on another, then handed to the main thread before its first
+/// use); no call throws.
 class PreferenceStore {
  public:
   /// A store that lives in memory only (tests, or the fallback when no file can be used).

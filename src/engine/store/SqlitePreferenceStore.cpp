@@ -14,9 +14,15 @@
 namespace bd {
 namespace {
 
+// `handover` keeps the number of the last hand-over saved, which tells the journal's newer ones.
 constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS prefs("
-    "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+    "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS handover(id INTEGER PRIMARY KEY CHECK (id = 0), sequence INTEGER NOT NULL)";
+constexpr const char* kMarkSaved =
+    "INSERT INTO handover(id, sequence) VALUES(0, ?1) "
+    "ON CONFLICT(id) DO UPDATE SET sequence = excluded.sequence";
+constexpr const char* kSelectSaved = "SELECT sequence FROM handover WHERE id = 0";
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
@@ -61,6 +67,7 @@ void SqlitePreferenceStore::Attach() {
   if (!connected && !connected.error().damaged && !options.readOnly) connected = Connect(true, true, false);
   if (!connected && !connected.error().damaged && Exists(file)) connected = Connect(true, true, true);
   if (connected) {
+    ReplayJournal();
     // Why writing failed, when it was not asked for: a full disk is not a read-only file.
     readOnlyReason = firstReason.empty() ? "the file is read-only" : firstReason;
     if (mode == Mode::ReadOnly)
@@ -85,6 +92,7 @@ void SqlitePreferenceStore::Attach() {
   Log::Error("STORE: {} is damaged ({}); moved it to {} and started a new store", file.string(), reason,
              aside->string());
   connected = Connect(options.readOnly, true, false);
+  if (connected) ReplayJournal();
   if (!connected)
     Log::Error("STORE: cannot start a new store at {} ({}); settings are kept in memory only", file.string(),
                connected.error().reason);
@@ -195,6 +203,12 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::L
   if (rc != SQLITE_DONE) {
     return std::unexpected(OpenProblem{IsDamage(rc), "cannot read it: " + ErrorText(db, rc)});
   }
+  // A file from before the journal, or a read-only one without the table, has saved none.
+  savedSequence = 0;
+  if (sqlite3_prepare_v2(db, kSelectSaved, -1, &select, nullptr) == SQLITE_OK &&
+      sqlite3_step(select) == SQLITE_ROW)
+    savedSequence = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0)));
+  sqlite3_finalize(select);
   if (unreadable > 0)
     Log::Warning("STORE: ignored {} unreadable value(s) in {} (left in the file), first {}", unreadable,
                  file.string(), firstUnreadable);
@@ -202,11 +216,9 @@ std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::L
 }
 
 std::expected<void, SqlitePreferenceStore::OpenProblem> SqlitePreferenceStore::Prepare() {
-  const std::pair<sqlite3_stmt**, const char*> statements[] = {{&begin, "BEGIN"},
-                                                               {&commit, "COMMIT"},
-                                                               {&rollback, "ROLLBACK"},
-                                                               {&upsert, kUpsert},
-                                                               {&remove, kDelete}};
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&begin, "BEGIN"},  {&commit, "COMMIT"}, {&rollback, "ROLLBACK"},
+      {&upsert, kUpsert}, {&remove, kDelete},  {&markSaved, kMarkSaved}};
   for (auto [statement, sql] : statements) {
     int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) {
@@ -229,10 +241,10 @@ std::expected<std::filesystem::path, std::string> SqlitePreferenceStore::MoveAsi
   if (error) return std::unexpected(error.message());
   // The log and journal belong to the damaged file; left here, they would be replayed into
   // the new one.
-  for (std::string_view suffix : {"-wal", "-journal", "-shm"}) {
+  for (std::string_view suffix : {"-wal", "-journal", "-shm", "-handover"}) {
     if (!Exists(WithSuffix(file, suffix))) continue;
     std::filesystem::rename(WithSuffix(file, suffix), WithSuffix(aside, suffix), error);
-    if (error && suffix != "-shm")
+    if (error && suffix != "-shm" && suffix != "-handover")
       return std::unexpected(fmt::format("cannot move its {} file: {}", suffix, error.message()));
   }
   return aside;
@@ -243,6 +255,8 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
   if (size_t lost = PendingCount(); lost > 0)
     Log::Error("STORE: {} change(s) could not be saved to {} and are lost", lost, file.string());
   StopWriter();
+  // Unsaved changes stay in the journal, for the next opening to save.
+  if (unwritten.empty()) journal.Remove();
   checkpointer.reset();
   if (db != nullptr && mode == Mode::ReadWrite) {
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -251,9 +265,51 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
   Disconnect();
 }
 
+void SqlitePreferenceStore::ReplayJournal() {
+  // The browser build writes each hand-over at once and keeps no journal.
+  if (!kBackgroundCheckpoints || mode != Mode::ReadWrite) return;
+  const std::filesystem::path path = HandOverJournal::PathFor(file);
+  HandOverJournal::Replay replay = HandOverJournal::Read(path, savedSequence);
+  if (!replay.problem.empty())
+    Log::Warning("STORE: left out part of {} ({}); the store keeps what it saved itself", path.string(),
+                 replay.problem);
+  handedSequence = std::max(savedSequence, replay.lastSequence);
+  if (replay.records > 0) {
+    for (const auto& [key, value] : replay.changes) {
+      if (const auto* number = std::get_if<int32_t>(&value)) {
+        cache.SetInt(key, *number);
+      } else if (const auto* real = std::get_if<float>(&value)) {
+        cache.SetFloat(key, *real);
+      } else if (const auto* text = std::get_if<std::string>(&value)) {
+        cache.SetString(key, *text);
+      } else {
+        cache.Delete(key);
+      }
+    }
+    Batch batch;
+    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+      batch.emplace_back(key, value);
+      return true;
+    });
+    Outcome outcome = WriteBatch(batch, handedSequence);
+    if (outcome.failure != 0) {
+      // Kept in memory and in the journal, which stays as it is until they are saved.
+      Log::Error("STORE: cannot save the {} frame(s) handed over before {} last closed: {}", replay.records,
+                 file.string(), outcome.reason);
+      return;
+    }
+    cache.MarkCommitted();
+    Log::Info("STORE: saved {} frame(s) that were handed over but not yet saved when {} last closed",
+              replay.records, file.string());
+  }
+  if (auto started = journal.Start(path); !started)
+    Log::Warning("STORE: cannot write {} ({}); a kill may lose the frames the writer has not saved yet",
+                 path.string(), started.error());
+}
+
 void SqlitePreferenceStore::Disconnect() {
   checkpointer.reset();
-  for (sqlite3_stmt** statement : {&begin, &commit, &rollback, &upsert, &remove}) {
+  for (sqlite3_stmt** statement : {&begin, &commit, &rollback, &upsert, &remove, &markSaved}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/store/HandOverJournal.h"
 #include "engine/store/PreferenceStore.h"
 
 struct sqlite3;
@@ -108,7 +109,10 @@ class SqliteCheckpointer;
 /// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
 /// in write-ahead-log mode. The game thread only hands changed keys over: a writer thread of
 /// the store commits them, so no SQLite call ever runs on the game thread after opening.
-/// `CommitFrame` hands over and returns at once; `Commit` hands over and waits for the writer.
+/// `CommitFrame` hands over and returns at once, never waiting for the writer; `Commit` hands
+/// over and waits for it. Each hand-over is also written to the store's `HandOverJournal`
+/// first, so a kill loses nothing handed over however far the writer is behind; opening
+/// replays what the database lacks.
 /// A background thread with its own connection checkpoints the log once it grows past
 /// `StoreOptions::checkpointPages` and rewinds it.
 class SqlitePreferenceStore final : public CachedPreferenceStore {
@@ -157,16 +161,20 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   std::expected<void, OpenProblem> Prepare();
   std::expected<std::filesystem::path, std::string> MoveAside();
   void Disconnect();
+  // Saves what the journal holds beyond the database, then starts the journal afresh.
+  void ReplayJournal();
   // The writer thread: the only one to touch the connection once the store is open.
   void RunWriter();
   // Writes everything handed over so far and answers it; called with `queueMutex` held.
   void WriteHandedOver(std::unique_lock<std::mutex>& lock);
-  Outcome WriteBatch(const Batch& batch);
-  int WriteChanges(const Batch& batch);
+  // `sequence`: the last hand-over the batch completes, saved with it.
+  Outcome WriteBatch(const Batch& batch, uint64_t sequence);
+  int WriteChanges(const Batch& batch, uint64_t sequence);
   void Rollback();
   void TryReattach();
   void StopWriter();
   // The game thread.
+  void CheckOwner();
   void HandOver();
   void WriteInPlace();
   void ReportOutcomes();
@@ -181,13 +189,17 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
+  sqlite3_stmt* markSaved = nullptr;
   std::unique_ptr<SqliteCheckpointer> checkpointer;
   std::chrono::steady_clock::time_point lastReattach{};
   std::string readOnlyReason = "the file is read-only";  // why a read-only store cannot save
   int logPages = 0;                                      // the log's size after the writer's last commit
   // Kinds of commit failure logged since the last success (game thread).
   std::vector<int> loggedFailures;
-  std::thread::id owner = std::this_thread::get_id();
+  std::thread::id owner;       // the game thread, once it has committed
+  uint64_t savedSequence = 0;  // the last hand-over the file held when it was opened
+  HandOverJournal journal;     // game thread only
+  bool journalWarned = false;
 
   // Shared by the game thread and the writer, under `queueMutex`.
   mutable std::mutex queueMutex;
@@ -195,6 +207,7 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   std::condition_variable writerDone;
   std::unordered_map<std::string, Unwritten> unwritten;  // handed over, not yet in the file
   uint64_t nextVersion = 0;
+  uint64_t handedSequence = 0;   // the last hand-over that brought changes (its journal record)
   uint64_t requestedWrites = 0;  // hand-overs asking for a write
   uint64_t doneWrites = 0;       // the last hand-over the writer has answered
   bool stopWriter = false;

@@ -1,5 +1,7 @@
 // The commits of `SqlitePreferenceStore`: the game thread hands its changed keys over, the
 // store's writer thread writes them. Nothing here runs SQLite on the game thread.
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,8 +30,14 @@ constexpr size_t kMaxOutcomes = 64;
 
 using namespace sqlite;
 
-bool SqlitePreferenceStore::Commit() {
+void SqlitePreferenceStore::CheckOwner() {
+  // The thread that commits first owns the store: it may have been opened on another.
+  if (owner == std::thread::id{}) owner = std::this_thread::get_id();
   assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+}
+
+bool SqlitePreferenceStore::Commit() {
+  CheckOwner();
   HandOver();
   if (!writer.joinable()) WriteInPlace();
   bool saved = false;
@@ -43,15 +51,9 @@ bool SqlitePreferenceStore::Commit() {
 }
 
 void SqlitePreferenceStore::CommitFrame() {
-  assert(std::this_thread::get_id() == owner && "the preference store is main-thread only");
+  CheckOwner();
   ReportOutcomes();
-  {
-    // A kill must not lose more than the last two frames: with the frame before the last
-    // still unwritten, this one waits for it. A writer that keeps up (a commit takes far less
-    // than a frame) never makes the game wait; one stalled by the disk holds it to its pace.
-    std::unique_lock lock(queueMutex);
-    writerDone.wait(lock, [this] { return doneWrites + 1 >= requestedWrites; });
-  }
+  // Never waits: the journal keeps the frame safe from a kill until the writer has saved it.
   HandOver();
   if (!writer.joinable()) WriteInPlace();
 }
@@ -67,16 +69,42 @@ size_t SqlitePreferenceStore::PendingCount() const {
 }
 
 void SqlitePreferenceStore::HandOver() {
-  std::lock_guard lock(queueMutex);
-  cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
-    unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
-    return true;
-  });
-  cache.MarkCommitted();
-  // Changes that failed before are tried again at every hand-over, as at every frame.
-  if (unwritten.empty()) return;
-  ++requestedWrites;
-  writerWake.notify_one();
+  const bool changed = cache.PendingCount() > 0;
+  const bool journaling = changed && journal.IsOpen();
+  if (journaling) {
+    journal.Begin(handedSequence + 1);
+    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+      journal.Add(key, value);
+      return true;
+    });
+  }
+  bool allSaved = false;
+  bool wake = false;
+  {
+    std::lock_guard lock(queueMutex);
+    allSaved = unwritten.empty();
+    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+      unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
+      return true;
+    });
+    cache.MarkCommitted();
+    if (changed) ++handedSequence;
+    // Changes that failed before are tried again at every hand-over, as at every frame.
+    wake = !unwritten.empty();
+    if (wake) ++requestedWrites;
+  }
+  // Woken after the lock is let go, so the writer does not wake only to wait for it.
+  if (wake) writerWake.notify_one();
+  if (!journaling) return;
+  // With everything before it saved, the record starts the journal again from its beginning.
+  // A failed write leaves a gap the journal ends at; the next restart closes it.
+  if (auto written = journal.Write(allSaved); !written && !journalWarned) {
+    journalWarned = true;
+    Log::Warning(
+        "STORE: cannot write {} ({}); until the writer catches up a kill may lose the frames it "
+        "has not saved",
+        HandOverJournal::PathFor(file).string(), written.error());
+  }
 }
 
 void SqlitePreferenceStore::WriteInPlace() {
@@ -112,6 +140,12 @@ void SqlitePreferenceStore::Fail(int kind, std::string_view reason) {
 }
 
 void SqlitePreferenceStore::RunWriter() {
+#ifndef __EMSCRIPTEN__  // the browser build starts no thread
+  // Woken at every frame's end, it must not take the processor from the game thread that
+  // woke it: the scheduler does not let a batch thread preempt on waking.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
   std::unique_lock lock(queueMutex);
   while (true) {
     writerWake.wait(lock, [this] { return stopWriter || doneWrites != requestedWrites; });
@@ -122,6 +156,7 @@ void SqlitePreferenceStore::RunWriter() {
 
 void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) {
   const uint64_t answering = requestedWrites;
+  const uint64_t sequence = handedSequence;
   // Every change handed over so far goes into one transaction, the latest value of each key.
   Batch batch;
   std::vector<uint64_t> versions;
@@ -132,7 +167,7 @@ void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) 
     versions.push_back(change.version);
   }
   lock.unlock();
-  Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch);
+  Outcome outcome = batch.empty() ? Outcome{} : WriteBatch(batch, sequence);
   lock.lock();
   if (outcome.failure == 0) {
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -157,7 +192,7 @@ void SqlitePreferenceStore::StopWriter() {
   writer.join();
 }
 
-SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& batch) {
+SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& batch, uint64_t sequence) {
   Outcome outcome;
   if (checkpointer != nullptr) outcome.checkpointProblem = checkpointer->TakeProblem();
   if (mode == Mode::ReadOnly && !options.readOnly) TryReattach();
@@ -173,12 +208,12 @@ SqlitePreferenceStore::Outcome SqlitePreferenceStore::WriteBatch(const Batch& ba
   }
   std::unique_lock<std::mutex> writing;
   if (checkpointer != nullptr) writing = std::unique_lock(checkpointer->WriteMutex());
-  int rc = WriteChanges(batch);
+  int rc = WriteChanges(batch, sequence);
   if ((rc & 0xff) == SQLITE_FULL) {
     // The log itself may be what fills the disk: fold it into the file, empty it, try again.
     Rollback();
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    rc = WriteChanges(batch);
+    rc = WriteChanges(batch, sequence);
   }
   if (rc == SQLITE_OK && logPages >= kLaggingCheckpoint * options.checkpointPages) {
     // The checkpoint thread has fallen far behind (a machine busy with other work starves it):
@@ -201,7 +236,7 @@ void SqlitePreferenceStore::Rollback() {
   sqlite3_reset(rollback);
 }
 
-int SqlitePreferenceStore::WriteChanges(const Batch& batch) {
+int SqlitePreferenceStore::WriteChanges(const Batch& batch, uint64_t sequence) {
   auto run = [](sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
@@ -226,6 +261,9 @@ int SqlitePreferenceStore::WriteChanges(const Batch& batch) {
     rc = run(statement);
     if (rc != SQLITE_OK) return rc;
   }
+  sqlite3_bind_int64(markSaved, 1, static_cast<sqlite3_int64>(sequence));
+  rc = run(markSaved);
+  if (rc != SQLITE_OK) return rc;
   return run(commit);
 }
 

@@ -145,6 +145,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
 }
 
 SdlWindow::~SdlWindow() {
+  frameFence.reset();  // while the context is there
   if (context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
   if (window != nullptr) {
     SDL_DestroyWindow(AsWindow(window));
@@ -300,10 +301,13 @@ void SdlWindow::ShareDrawableSize(Engine& engine) {
 
 void SdlWindow::Present() {
   SDL_GL_SwapWindow(AsWindow(window));
-  // A window's swap waits for the frame to be drawn. The stand-in drivers' swap does not,
-  // and a software GL driver then queues frame after frame: hundreds of megabytes within a
-  // minute. Waiting here keeps such runs to one frame in flight, as on a real display.
-  if (standInDriver) GlFinish();
+  // A window's swap waits for the display. The stand-in drivers' swap does not, and a
+  // software GL driver then queues frame after frame: hundreds of megabytes within a minute.
+  // Waiting here for the frame before this one keeps such runs to one frame in flight, as on
+  // a display: the next frame is worked out while this one is drawn.
+  if (!standInDriver) return;
+  if (frameFence == nullptr) frameFence = std::make_unique<GlFrameFence>();
+  frameFence->AfterSwap();
 }
 
 }  // namespace bd

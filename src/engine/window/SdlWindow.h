@@ -10,6 +10,10 @@
 #include "engine/window/Window.h"
 
 namespace bd {
+class GlFrameFence;
+}
+
+namespace bd {
 
 class Engine;
 
@@ -69,7 +73,8 @@ class SdlWindow final : public Window {
   void ShareDrawableSize(Engine& engine);
   void SetPaused(Engine& engine, bool value);
 
-  bool standInDriver = false;  // "offscreen" or "dummy": nothing on a display
+  bool standInDriver = false;                // "offscreen" or "dummy": nothing on a display
+  std::unique_ptr<GlFrameFence> frameFence;  // a stand-in driver's: one frame in flight
 
   enum class PointerOwner { None, Mouse, Touch };
   // What the drawable size was last handed to; a change means another walk of the scene.

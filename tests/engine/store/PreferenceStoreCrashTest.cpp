@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ constexpr int kSlots = 10;
 std::string Payload(int32_t frame) { return std::string(1500, static_cast<char>('a' + frame % 26)); }
 
 // How the child ends its frames: waiting for each commit, or as the game does, handing the
-// frame to the store's writer without waiting, one frame every few milliseconds.
+// frame to the store's writer without waiting for it, one frame every few milliseconds.
 enum class Ending { Commit, CommitFrame };
 
 // The child: frames of writes, each committed (or handed over), then reported on `out`.
@@ -49,9 +50,11 @@ enum class Ending { Commit, CommitFrame };
       store->CommitFrame();
       usleep(4000);
     } else {
-      int tries = 0;
+      // Given up only after half a minute, so a slow machine is not taken for a store that
+      // never recovers.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!store->Commit()) {
-        if (++tries > 2000) _exit(2);
+        if (std::chrono::steady_clock::now() > giveUp) _exit(2);
         usleep(1000);
       }
     }
@@ -84,17 +87,25 @@ void ExpectOneWholeFrame(const PreferenceStore& store, int32_t frame) {
   }
 }
 
+// Waits up to a minute for the child's first report; false when none came (it died).
+bool ReadFirstReport(int in, int32_t& frame) {
+  pollfd ready{in, POLLIN, 0};
+  if (poll(&ready, 1, 60000) != 1) return false;
+  return read(in, &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame);
+}
+
 // Kills a writer at random moments; after each, the store must open clean and hold one whole
-// frame no older than `framesLost` frames before the last one the writer reported.
-void KillWritersAtRandomMoments(Ending ending, int framesLost) {
+// frame: the last one the writer reported or the one after it (being committed at the kill).
+// Three kills in four come a random moment after the writer's first frame, however slow the
+// machine is to get it there; the fourth at a random moment after the start, opening included.
+void KillWritersAtRandomMoments(Ending ending) {
   test::TempDir dir;
   const std::filesystem::path file = dir / "prefs.db";
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  // Long enough on average that most writers commit first, also in a slow sanitizer build or
-  // on a machine shared with other builds.
-  std::uniform_int_distribution<int> delayMicros(500, 120000);
+  std::uniform_int_distribution<int> delayFromStartMicros(500, 120000);
+  std::uniform_int_distribution<int> delayAfterAFrameMicros(0, 40000);
   constexpr int kKills = 40;
 
   int32_t stored = 0;  // the frame found after the previous kill
@@ -110,13 +121,19 @@ void KillWritersAtRandomMoments(Ending ending, int framesLost) {
       WriteFramesUntilKilled(file, pipeEnds[1], ending);
     }
     close(pipeEnds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    int32_t reported = stored;  // frames reported committed by this child
+    if (kill % 4 != 0) {
+      int32_t first = 0;
+      if (ReadFirstReport(pipeEnds[0], first)) reported = first;
+      std::this_thread::sleep_for(std::chrono::microseconds(delayAfterAFrameMicros(random)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(delayFromStartMicros(random)));
+    }
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << status;
 
-    int32_t reported = stored;  // frames reported committed by this child
     int32_t frame = 0;
     while (read(pipeEnds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame)) reported = frame;
     close(pipeEnds[0]);
@@ -131,24 +148,25 @@ void KillWritersAtRandomMoments(Ending ending, int framesLost) {
     ASSERT_EQ(log.Count(LogLevel::Error, "STORE:"), 0);
     int32_t found = store->GetInt("frame");
     // The frame being committed at the kill may or may not have made it; nothing older is lost.
-    ASSERT_GE(found, reported - framesLost);
+    ASSERT_GE(found, reported);
     ASSERT_LE(found, reported + 1);
     ExpectOneWholeFrame(*store, found);
     if (::testing::Test::HasFailure()) return;
     stored = found;
   }
   EXPECT_GT(killsAfterACommit, kKills / 2) << "most writers should have committed before the kill";
-  EXPECT_GT(stored, kKills);
+  EXPECT_GE(stored, killsAfterACommit);
 }
 
 TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheFrameBeingCommitted) {
-  KillWritersAtRandomMoments(Ending::Commit, 0);
+  KillWritersAtRandomMoments(Ending::Commit);
 }
 
-// The game's own frame end: the last frame handed to the writer may still be on its way when
-// the kill comes, as may the one before it if the writer was still busy; never more.
-TEST(PreferenceStoreCrash, KillAtAnyMomentLosesAtMostTheLastTwoFramesHandedToTheWriter) {
-  KillWritersAtRandomMoments(Ending::CommitFrame, 2);
+// The game's own frame end: a frame handed over is in the store's journal before the hand-over
+// returns, so a kill loses none however far behind the writer is, only the frame being handed
+// over.
+TEST(PreferenceStoreCrash, KillAtAnyMomentLosesNoFrameHandedToTheWriter) {
+  KillWritersAtRandomMoments(Ending::CommitFrame);
 }
 
 }  // namespace

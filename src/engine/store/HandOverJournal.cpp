@@ -1,0 +1,284 @@
+#include "engine/store/HandOverJournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace bd {
+namespace {
+
+constexpr uint32_t kMagic = 0x31484442;  // "BDH1"
+// magic, sequence, payload size, CRC
+constexpr size_t kHeaderBytes = 4 + 8 + 4 + 4;
+constexpr size_t kCrcAt = 16;
+// A journal past this is not read (no store hands over that much unsaved) nor written further.
+constexpr int64_t kMaxBytes = 64 * 1024 * 1024;
+
+enum class Kind : uint8_t { Remove = 0, Int = 1, Float = 2, Text = 3 };
+
+// CRC-32 (the polynomial of zip and PNG): a few lines, so the store needs no library for it.
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc(uint32_t crc, const char* data, size_t size) {
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i)
+    crc = kCrcTable[(crc ^ static_cast<uint8_t>(data[i])) & 0xff] ^ (crc >> 8);
+  return ~crc;
+}
+
+// The record's CRC: its header up to the CRC field, then its payload.
+uint32_t RecordCrc(const char* record, size_t payloadBytes) {
+  return Crc(Crc(0, record, kCrcAt), record + kHeaderBytes, payloadBytes);
+}
+
+template <class T>
+void Put(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+// Reads values out of one record's payload; `ok` turns false once something does not fit.
+class PayloadReader {
+ public:
+  PayloadReader(const char* data, size_t size) : data(data), size(size) {}
+  template <class T>
+  T Take() {
+    T value{};
+    if (!Fits(sizeof(T))) return value;
+    std::memcpy(&value, data + at, sizeof(T));
+    at += sizeof(T);
+    return value;
+  }
+  std::string TakeText() {
+    auto length = Take<uint32_t>();
+    if (!Fits(length)) return {};
+    std::string text(data + at, length);
+    at += length;
+    return text;
+  }
+  bool Done() const { return at == size; }
+  bool ok = true;
+
+ private:
+  bool Fits(size_t bytes) {
+    ok = ok && bytes <= size - at;
+    return ok;
+  }
+  const char* data;
+  size_t size;
+  size_t at = 0;
+};
+
+// The changes of one payload, or nothing when it does not parse.
+bool ParsePayload(const char* data, size_t size, std::vector<HandOverJournal::Change>& changes) {
+  PayloadReader reader(data, size);
+  auto count = reader.Take<uint32_t>();
+  std::vector<HandOverJournal::Change> parsed;
+  for (uint32_t i = 0; i < count && reader.ok; ++i) {
+    auto kind = static_cast<Kind>(reader.Take<uint8_t>());
+    std::string key = reader.TakeText();
+    HandOverJournal::Value value;
+    switch (kind) {
+      case Kind::Remove:
+        break;
+      case Kind::Int:
+        value = reader.Take<int32_t>();
+        break;
+      case Kind::Float:
+        value = reader.Take<float>();
+        break;
+      case Kind::Text:
+        value = reader.TakeText();
+        break;
+      default:
+        return false;
+    }
+    if (reader.ok) parsed.emplace_back(std::move(key), std::move(value));
+  }
+  if (!reader.ok || !reader.Done()) return false;
+  for (auto& change : parsed) changes.push_back(std::move(change));
+  return true;
+}
+
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+}  // namespace
+
+std::filesystem::path HandOverJournal::PathFor(const std::filesystem::path& storeFile) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(storeFile, error).lexically_normal();
+  if (error) absolute = storeFile;
+  // The user's memory-backed folder: a write there never waits for a disk busy with other
+  // work, and its files outlive the process (not a restart of the machine, which the
+  // database's own unsynced commits do not survive either).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  for (const char* folder : {runtime, "/dev/shm"}) {
+    if (folder == nullptr || *folder == '\0' || access(folder, W_OK | X_OK) != 0) continue;
+    if (!std::filesystem::is_directory(folder, error)) continue;
+    // FNV-1a of the store's path: the same name for the same store from run to run.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : absolute.string()) hash = (hash ^ c) * 0x100000001b3ull;
+    return std::filesystem::path(folder) / fmt::format("beltdrop-{:016x}-handover", hash);
+  }
+  std::filesystem::path journal = storeFile;
+  journal += "-handover";
+  return journal;
+}
+
+HandOverJournal::Replay HandOverJournal::Read(const std::filesystem::path& file, uint64_t savedSequence) {
+  Replay replay;
+  int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    if (errno != ENOENT) replay.problem = "cannot read it: " + ErrnoText(errno);
+    return replay;
+  }
+  std::string bytes;
+  struct stat info {};
+  if (fstat(in, &info) != 0) {
+    replay.problem = "cannot read it: " + ErrnoText(errno);
+  } else if (info.st_size > kMaxBytes) {
+    replay.problem = fmt::format("it is too large to be ours ({} bytes)", info.st_size);
+  } else {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = read(in, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  close(in);
+
+  size_t at = 0;
+  uint64_t previous = 0;
+  while (bytes.size() - at >= kHeaderBytes) {
+    const char* record = bytes.data() + at;
+    uint32_t magic = 0, payloadBytes = 0, crc = 0;
+    uint64_t sequence = 0;
+    std::memcpy(&magic, record, 4);
+    std::memcpy(&sequence, record + 4, 8);
+    std::memcpy(&payloadBytes, record + 12, 4);
+    std::memcpy(&crc, record + kCrcAt, 4);
+    if (magic != kMagic || payloadBytes > bytes.size() - at - kHeaderBytes) break;
+    if (RecordCrc(record, payloadBytes) != crc) break;
+    if (previous != 0 && sequence != previous + 1) break;  // left over from before a restart
+    if (previous == 0 && sequence > savedSequence + 1) {
+      replay.problem = fmt::format(
+          "its frames {} and on do not follow the store's last saved frame {} (a journal of "
+          "another copy of the store)",
+          sequence, savedSequence);
+      break;
+    }
+    if (sequence > savedSequence) {
+      std::vector<Change> changes;
+      if (!ParsePayload(record + kHeaderBytes, payloadBytes, changes)) {
+        replay.problem = fmt::format("its frame {} cannot be read", sequence);
+        break;
+      }
+      for (auto& change : changes) replay.changes.push_back(std::move(change));
+      replay.lastSequence = sequence;
+      ++replay.records;
+    }
+    previous = sequence;
+    at += kHeaderBytes + payloadBytes;
+  }
+  return replay;
+}
+
+HandOverJournal::~HandOverJournal() {
+  if (fd >= 0) close(fd);
+}
+
+std::expected<void, std::string> HandOverJournal::Start(const std::filesystem::path& file) {
+  if (fd >= 0) close(fd);
+  path = file;
+  end = 0;
+  fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(ErrnoText(errno));
+  return {};
+}
+
+void HandOverJournal::Begin(uint64_t sequence) {
+  record.assign(kHeaderBytes, '\0');
+  std::memcpy(record.data(), &kMagic, 4);
+  std::memcpy(record.data() + 4, &sequence, 8);
+  Put<uint32_t>(record, 0);  // the count of changes, filled in by `Write`
+}
+
+void HandOverJournal::Add(std::string_view key, const Value& value) {
+  auto putText = [this](std::string_view text) {
+    Put(record, static_cast<uint32_t>(text.size()));
+    record.append(text);
+  };
+  if (const auto* number = std::get_if<int32_t>(&value)) {
+    Put(record, Kind::Int);
+    putText(key);
+    Put(record, *number);
+  } else if (const auto* real = std::get_if<float>(&value)) {
+    Put(record, Kind::Float);
+    putText(key);
+    Put(record, *real);
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    Put(record, Kind::Text);
+    putText(key);
+    putText(*text);
+  } else {
+    Put(record, Kind::Remove);
+    putText(key);
+  }
+  uint32_t count = 0;
+  std::memcpy(&count, record.data() + kHeaderBytes, 4);
+  ++count;
+  std::memcpy(record.data() + kHeaderBytes, &count, 4);
+}
+
+std::expected<void, std::string> HandOverJournal::Write(bool restart) {
+  if (fd < 0) return std::unexpected("it is not open");
+  const int64_t at = restart ? 0 : end;
+  if (at + static_cast<int64_t>(record.size()) > kMaxBytes) return std::unexpected("it is full");
+  const auto payloadBytes = static_cast<uint32_t>(record.size() - kHeaderBytes);
+  std::memcpy(record.data() + 12, &payloadBytes, 4);
+  const uint32_t crc = RecordCrc(record.data(), payloadBytes);
+  std::memcpy(record.data() + kCrcAt, &crc, 4);
+  size_t written = 0;
+  while (written < record.size()) {
+    ssize_t n =
+        pwrite(fd, record.data() + written, record.size() - written, at + static_cast<int64_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::unexpected(n < 0 ? ErrnoText(errno) : std::string("nothing was written"));
+    written += static_cast<size_t>(n);
+  }
+  end = at + static_cast<int64_t>(record.size());
+  return {};
+}
+
+void HandOverJournal::Remove() {
+  if (fd < 0) return;
+  close(fd);
+  fd = -1;
+  end = 0;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace bd
