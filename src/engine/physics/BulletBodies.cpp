@@ -470,9 +470,6 @@ void BulletWorld::Rebuild(BulletBody& body) {
     body.body->setUserPointer(&body);
     body.body->setUserIndex(kBodyObject);
     body.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
-    // Bullet's implicit gyroscopic term (a Newton solve per body per step) matters for thin
-    // bodies spinning fast about an unstable axis; boxes and toy cars tumble the same without it.
-    body.body->setFlags(body.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body.body->setLinearVelocity(ToBt(rb.storedVelocityInternal));
     body.body->setAngularVelocity(ToBt(rb.storedAngularVelocityInternal));
   } else {

@@ -22,6 +22,9 @@ inline void PrefetchBlock(const void* p, size_t size) {
   for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
+// Radians per second above which a body's spin gets Bullet's gyroscopic term.
+constexpr btScalar kGyroscopicSpin = 1.0f;
+
 // The change check and the wheels of a body read its record, its component, transform and
 // Bullet body, its wheel mounts and kept ground, and then each collider (and its
 // object's transform) through the record: a chain of reads that would each wait on memory
@@ -243,6 +246,15 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
         b.activate(true);
       }
       pending = {};
+    }
+    if (applyForces && !body.kinematic) {
+      // Bullet's implicit gyroscopic term (a Newton solve per body per step) shapes how a
+      // tumbling body spins; for one turning slowly, as every car riding a belt does, it is
+      // vanishingly small, so it is worked out only for bodies that spin.
+      const bool spinning = b.getAngularVelocity().length2() > kGyroscopicSpin * kGyroscopicSpin;
+      const int flags = b.getFlags();
+      b.setFlags(spinning ? flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     if (applyForces && !body.mounts.empty() && !body.kinematic) DriveWheels(body, step);
     body.velocityBefore = ToGlm(b.getLinearVelocity());
