@@ -98,7 +98,9 @@ void SqlitePreferenceStore::HandOver(bool wait) {
     else
       static_cast<void>(lock.try_lock());
     if (lock.owns_lock()) {
-      allSaved = unwritten.empty();
+      // Every earlier record's changes saved, the last record's included (a frame that found
+      // the lock taken has a record whose changes the writer never got).
+      allSaved = unwritten.empty() && handedSequence + (changed ? 1 : 0) == journalSequence;
       cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
         unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
         return true;
