@@ -205,7 +205,9 @@ void BM_WorldFrame(benchmark::State& state) {
   Tuning tuning = TuningFor(state, cars);
   if (state.error_occurred()) return;
   GameRun game(tuning, PreferenceStore::CreateInMemory());
+  const size_t objectsBefore = game.scene->ObjectCount();
   game.FillBelts(tuning.world, cars);
+  const size_t carObjects = game.scene->ObjectCount() - objectsBefore;
   game.Frames(kSettleFrames);
   const int carsBefore = game.CarsOnBelts();
 
@@ -224,6 +226,7 @@ void BM_WorldFrame(benchmark::State& state) {
   // Of the frame: the engine's physics (wheels, Bullet's step, triggers and their callbacks).
   state.counters["physics_ms"] = Quantile(physicsMs, 0.5);
   state.counters["cars_start"] = carsBefore;
+  state.counters["objects_per_car"] = static_cast<double>(carObjects) / static_cast<double>(cars);
   state.counters["cars_end"] = game.CarsOnBelts();
   state.counters["ride_m"] = game.RideHeight();
   state.counters["belt_m"] = tuning.world.beltLength;

@@ -20,7 +20,8 @@ packages=(
   locales
 )
 if [[ $web -eq 1 ]]; then
-  packages+=(emscripten binaryen dpkg-dev chromium chromium-driver python3-selenium
+  # tcl: SQLite's source package makes its one-file amalgamation with tclsh.
+  packages+=(emscripten binaryen dpkg-dev tcl chromium chromium-driver python3-selenium
     python3-pil python3-numpy)
 fi
 # System locales the tests read number conventions from (generated below when missing).

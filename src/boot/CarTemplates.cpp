@@ -20,17 +20,19 @@
 namespace bd {
 namespace {
 
-// Seats one wheel at a corner of the body; its visual is the wheel's first child.
+// Seats one wheel at a corner of the body: a wheel collider on the car's own object mounted
+// at `position`, and its visual, a child of the car that the controller moves with the wheel.
+// Neither needs an object of its own for the wheel, which keeps a car's objects few.
 WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::vec3 position,
-                        const CarBuild& build) {
-  GameObject& object = scene.CreateObject(name, &car);
-  object.GetTransform().localPosition = position;
-  auto& wheel = object.AddComponent<WheelCollider>();
+                        const CarBuild& build, Ref<GameObject>& visual) {
+  auto& wheel = car.AddComponent<WheelCollider>();
+  wheel.center = position;
   wheel.radius = build.wheelRadius;
   wheel.suspensionDistance = 0.2f;
   float diameter = build.wheelRadius * 2.0f;
-  AddMeshChild(scene, object, "Visual", MeshKind::Wheel, glm::vec3(0.0f), glm::vec3(0.3f, diameter, diameter),
-               glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
+  visual = &AddMeshChild(scene, car, name, MeshKind::Wheel, position, glm::vec3(0.3f, diameter, diameter),
+                         glm::vec4(0.12f, 0.12f, 0.14f, 1.0f))
+                .GetGameObject();
   return wheel;
 }
 
@@ -62,10 +64,14 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     const float y = 0.05f;
     auto& controller = car.AddComponent<SimpleCarController>();
     // Cars face +Z locally; the spawner turns them to face world -Z.
-    AxleInfo front{&AddWheel(scene, car, "WheelFrontLeft", {-x, y, z}, build),
-                   &AddWheel(scene, car, "WheelFrontRight", {x, y, z}, build), false, true};
-    AxleInfo rear{&AddWheel(scene, car, "WheelRearLeft", {-x, y, -z}, build),
-                  &AddWheel(scene, car, "WheelRearRight", {x, y, -z}, build), true, false};
+    AxleInfo front;
+    front.steering = true;
+    front.leftWheel = &AddWheel(scene, car, "WheelFrontLeft", {-x, y, z}, build, front.leftVisual);
+    front.rightWheel = &AddWheel(scene, car, "WheelFrontRight", {x, y, z}, build, front.rightVisual);
+    AxleInfo rear;
+    rear.motor = true;
+    rear.leftWheel = &AddWheel(scene, car, "WheelRearLeft", {-x, y, -z}, build, rear.leftVisual);
+    rear.rightWheel = &AddWheel(scene, car, "WheelRearRight", {x, y, -z}, build, rear.rightVisual);
     controller.axleInfos = {front, rear};
     controller.maxMotorTorque = build.maxMotorTorque;
     controller.maxSteeringAngle = build.maxSteeringAngle;
@@ -80,9 +86,10 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     righting.hopSpeed = build.hopSpeed;
     righting.headingTurnSpeed = build.headingTurnSpeed;
 
+    // The label is one object: the text sits on the root that turns to the camera.
     GameObject& label = scene.CreateObject("EarningsLabel", &car);
     label.GetTransform().localPosition = glm::vec3(0.0f, size.y * 2.4f, 0.0f);
-    auto& text = scene.CreateObject("Coins", &label).AddComponent<WorldText>();
+    auto& text = label.AddComponent<WorldText>();
     text.color = glm::vec4(1.0f, 0.92f, 0.3f, 1.0f);
     // About 18 pixels tall over a car near the drop at 540 x 960, a flat coin before the amount.
     text.size = 0.9f;

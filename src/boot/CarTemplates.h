@@ -29,7 +29,9 @@ struct CarBuild {
 };
 
 /// Registers the object template of `model` (its `carTemplate` name): a wheeled body with a
-/// cabin, four wheels that turn and a coin label above it, painted in the model's colour.
+/// cabin, four wheels that turn and a coin label above it, painted in the model's colour. The
+/// wheels are components of the car's own object, so a car is eight objects: the car, its
+/// body and cabin, the four wheel visuals and the label.
 void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarData& carData,
                          const CarBuild& build);
 

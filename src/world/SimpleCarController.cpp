@@ -57,8 +57,8 @@ void SimpleCarController::FixedUpdate() {
       if (left != nullptr) left->motorTorque = maxMotorTorque;
       if (right != nullptr) right->motorTorque = maxMotorTorque;
     }
-    if (left != nullptr) ApplyLocalPositionToVisuals(*left);
-    if (right != nullptr) ApplyLocalPositionToVisuals(*right);
+    if (left != nullptr) ApplyLocalPositionToVisuals(*left, axle.leftVisual.Get());
+    if (right != nullptr) ApplyLocalPositionToVisuals(*right, axle.rightVisual.Get());
   }
 }
 
@@ -101,10 +101,13 @@ void SimpleCarController::SteerBasic(float steer, const glm::quat& rotation) {
   }
 }
 
-void SimpleCarController::ApplyLocalPositionToVisuals(const WheelCollider& collider) {
-  Transform* first = collider.GetTransform().FirstChild();
-  if (first == nullptr) return;
-  Transform& visual = *first;
+void SimpleCarController::ApplyLocalPositionToVisuals(const WheelCollider& collider, GameObject* shown) {
+  // A wheel on the car's own object has no child of its own: only a named visual follows it.
+  Transform* target = shown != nullptr                                ? &shown->GetTransform()
+                      : &collider.GetGameObject() == &GetGameObject() ? nullptr
+                                                                      : collider.GetTransform().FirstChild();
+  if (target == nullptr) return;
+  Transform& visual = *target;
   glm::vec3 position;
   glm::quat rotation;
   // The visual hangs under the wheel's object, so the pose in that object's frame puts it in

@@ -13,6 +13,7 @@ namespace bd {
 class Time;
 
 class Collision;
+class GameObject;
 class Rigidbody;
 class WheelCollider;
 
@@ -26,13 +27,18 @@ struct AxleInfo {
   bool motor = false;
   /// Both wheels get the steer angle (basic steering only).
   bool steering = false;
+  /// The objects that show the left and right wheels, children of the wheel's object; null:
+  /// the first child of the wheel's object, unless that object is the car's own.
+  Ref<GameObject> leftVisual;
+  Ref<GameObject> rightVisual;
 };
 
 /// Drives a wheeled car: its motor axles turn at a constant torque every physics step, and
 /// while the car stands upright (tilted less than 10 degrees) its steering wanders from side
 /// to side along Perlin noise, with a frequency and phase drawn for each car object once.
 /// A body that the car runs into ahead of it (at a smaller Z: cars face world -Z) is
-/// knocked up and forward. Each wheel's first child, when it has one, follows the wheel.
+/// knocked up and forward. Each wheel's visual (its axle's, else the first child of a wheel
+/// on an object of its own), when it has one, follows the wheel.
 class SimpleCarController : public Component {
  public:
   /// Tilts at or above this many degrees stop the steering.
@@ -66,8 +72,9 @@ class SimpleCarController : public Component {
   /// Units per second added upward and forward to a body this car runs into.
   float bumpForce = 0.0f;
 
-  /// Moves the first child of `collider`'s object (if any) to the wheel's world pose.
-  void ApplyLocalPositionToVisuals(const WheelCollider& collider);
+  /// Moves `visual` (else the first child of `collider`'s object, when that object is not
+  /// the car's own) to the wheel's world pose; `visual` is a child of the wheel's object.
+  void ApplyLocalPositionToVisuals(const WheelCollider& collider, GameObject* visual = nullptr);
 
   void Awake() override;
   void FixedUpdate() override;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "support/GameTuning.h"
+#include "ui/CarScrollView.h"
 
 namespace bd {
 namespace {
@@ -39,19 +43,44 @@ TEST(EconomyTargets, NamesTheMissedTargetAndItsFigure) {
   EXPECT_TRUE(sawVisits);
 }
 
-// Targets the shipped tuning does not reach, with the reason (the README gives the figures):
-// the demo kit's video reward pays fifteen times the highest price at every level-up, which
-// the player spends at once on a run of cheap purchases, so with the kit the early levels run
-// ahead (level 10 a minute early) and the balance stays high after those purchases; and with
-// the reward formula and a fixed bar fill per purchase a level-up reward of 1 to 5 minutes of
-// income cannot hold both in the first minutes and in a game that lasts days.
+// Targets the shipped tuning does not reach, with the reason (the README gives the figures).
+// The demo kit's video reward pays fifteen times the highest price at every level-up and the
+// player spends it at once on a run of the cheapest purchases, so the balance right after
+// those purchases stays high and with the kit the median wait of an hour is often the press
+// cadence of such a run; and a plain reward of 1 to 5 minutes of income at every level-up cannot hold
+// together with level 10 inside its window for both kits: the video pays ten times the
+// highest price more than the plain reward at each of the first nine level-ups, coins the
+// player without a kit must earn on the belt, so level 10 without a kit comes at least
+// 9 x 10 x 12 s = 18 minutes after level 10 with it when every early reward is a minute of
+// income; the window is 20 minutes wide.
 bool KnownMiss(const std::string& target) {
   for (const char* miss :
-       {"the median wait rises gently", "balance below 3x the cheapest next price",
-        "a level-up reward is worth 1 to 5 minutes", "no wait for the next purchase above 4 min (demo kit)",
-        "level 10 between 25 and 45 min (demo kit)"})
+       {"the median wait rises gently (demo kit)", "balance below 3x the cheapest next price",
+        "a level-up reward is worth 1 to 5 minutes"})
     if (target.find(miss) != std::string::npos) return true;
   return false;
+}
+
+// Every car level and size the shops sell fills the bar once, so together they must fill it
+// often enough to reach the level that unlocks the last card; past that the player could
+// never level up again.
+TEST(EconomyTargets, TheShopsSellEnoughBarFillToReachTheLastCard) {
+  const Tuning tuning = test::LoadGameTuning();
+  double fill = 0.0;
+  int lastCardLevel = 0;
+  for (size_t t = 0; t < tuning.treadmills.size(); ++t) {
+    const std::vector<std::string>& cards = tuning.treadmills[t].cars;
+    for (size_t card = 0; card < cards.size(); ++card) {
+      const CarModelTuning* model = FindCarModel(tuning, cards[card]);
+      ASSERT_NE(model, nullptr) << cards[card];
+      fill += model->maxLevelsForSpawning * static_cast<double>(tuning.percentIncreasePerCarPurchased) +
+              CarScrollView::kMaxSizeLevel * static_cast<double>(tuning.percentIncreasePerCarSizePurchased);
+      lastCardLevel = std::max(
+          lastCardLevel, CarScrollView::RequiredLevelForCar(static_cast<int>(t), static_cast<int>(card)));
+    }
+  }
+  // One level to spare: a purchase made while the bar is full fills nothing.
+  EXPECT_GE(fill, lastCardLevel + 1.0) << "the last card needs stored level " << lastCardLevel;
 }
 
 // The shipped tuning keeps every other pacing target, with the demo kit and without a kit,

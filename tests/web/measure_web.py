@@ -122,7 +122,9 @@ def main():
         last_frames, last_time = web_test.state(driver)["frames"], time.time()
         while time.time() < end:
             s = web_test.state(driver)
-            if "claim" in s:
+            if "welcomeClaim" in s:
+                web_test.tap_game(driver, s["welcomeClaim"], s)
+            elif "claim" in s:
                 web_test.tap_game(driver, s["claim"], s)
             elif "levelUp" in s:
                 web_test.tap_game(driver, s["levelUp"], s)

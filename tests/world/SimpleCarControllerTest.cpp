@@ -40,6 +40,9 @@ struct CarOptions {
   glm::vec2 frequencyRange{0.5f, 0.5f};
   glm::vec2 offsetRange{10.3f, 10.3f};
   bool frontLeftVisual = true;  // false: that wheel has no child
+  // The wheels as components of the car's own object and their visuals as its children,
+  // named on the axles, as the game's cars are built.
+  bool wheelsOnBody = false;
 };
 
 // A car: a body box, a front axle that steers and a rear axle that drives, each wheel with
@@ -50,6 +53,7 @@ struct Car {
   BoxCollider* shell = nullptr;
   SimpleCarController* controller = nullptr;
   std::array<WheelCollider*, 4> wheels{};  // front left, front right, rear left, rear right
+  std::array<GameObject*, 4> visuals{};
 
   static Car Build(Scene& scene, const std::string& name, const CarOptions& o) {
     Car car;
@@ -65,20 +69,31 @@ struct Car {
     const glm::vec3 mounts[] = {
         {-0.5f, -0.1f, 0.7f}, {0.5f, -0.1f, 0.7f}, {-0.5f, -0.1f, -0.7f}, {0.5f, -0.1f, -0.7f}};
     for (size_t i = 0; i < 4; ++i) {
-      GameObject& wheelObject = scene.CreateObject(name + "Wheel" + std::to_string(i), car.root);
-      wheelObject.GetTransform().localPosition = mounts[i];
+      GameObject& wheelObject =
+          o.wheelsOnBody ? *car.root : scene.CreateObject(name + "Wheel" + std::to_string(i), car.root);
       WheelCollider& wheel = wheelObject.AddComponent<WheelCollider>();
+      if (o.wheelsOnBody)
+        wheel.center = mounts[i];
+      else
+        wheelObject.GetTransform().localPosition = mounts[i];
       wheel.radius = 0.25f;
       car.wheels[i] = &wheel;
       if (i == 0 && !o.frontLeftVisual) continue;
       GameObject& visual = scene.CreateObject(name + "Visual" + std::to_string(i), &wheelObject);
       visual.GetTransform().localPosition = {0.0f, 3.0f, 0.0f};
       visual.AddComponent<MeshRenderer>().mesh = MeshKind::Wheel;
+      car.visuals[i] = &visual;
     }
     car.controller = &car.root->AddComponent<SimpleCarController>();
     SimpleCarController& c = *car.controller;
-    c.axleInfos = {{car.wheels[0], car.wheels[1], /*motor=*/false, /*steering=*/true},
-                   {car.wheels[2], car.wheels[3], /*motor=*/true, /*steering=*/false}};
+    c.axleInfos = {{car.wheels[0], car.wheels[1], /*motor=*/false, /*steering=*/true, {}, {}},
+                   {car.wheels[2], car.wheels[3], /*motor=*/true, /*steering=*/false, {}, {}}};
+    if (o.wheelsOnBody) {
+      c.axleInfos[0].leftVisual = car.visuals[0];
+      c.axleInfos[0].rightVisual = car.visuals[1];
+      c.axleInfos[1].leftVisual = car.visuals[2];
+      c.axleInfos[1].rightVisual = car.visuals[3];
+    }
     c.maxMotorTorque = o.motorTorque;
     c.maxSteeringAngle = o.maxSteeringAngle;
     c.useVelocityBasedSteering = o.velocitySteering;
@@ -418,6 +433,40 @@ TEST(SimpleCarController, PutsEveryWheelVisualAtItsWheelsWorldPose) {
       EXPECT_LT(glm::distance(visual.Position(), position), kTolerance);
       EXPECT_GT(std::abs(glm::dot(visual.Rotation(), rotation)), 1.0f - kTolerance);
     }
+  }
+}
+
+TEST(SimpleCarController, MovesTheNamedVisualsOfWheelsOnTheCarsOwnObject) {
+  test::TestEngine test;
+  Car car;
+  CarOptions options;
+  options.wheelsOnBody = true;
+  options.frontLeftVisual = false;  // that wheel has none: the car's first child must stay
+  options.velocitySteering = false;
+  options.eulerDegrees = {0.0f, 30.0f, 0.0f};
+  GameObject* shell = nullptr;
+  test.Build([&](Scene& scene) {
+    car = Car::Build(scene, "Car", options);
+    shell = &scene.CreateObject("Shell", car.root);
+    shell->GetTransform().SetAsFirstSibling();
+    shell->GetTransform().localPosition = {0.0f, 0.5f, 0.0f};
+  });
+  StepFixed(test, 5);
+  ASSERT_NE(car.wheels[1]->steerAngle, 0.0f) << "the front visuals turn with the steer";
+  // The next step's FixedUpdate puts each visual at its wheel's pose as the last step left it,
+  // in the car's frame.
+  std::array<glm::vec3, 4> positions{};
+  std::array<glm::quat, 4> rotations{};
+  for (size_t i = 1; i < 4; ++i) ASSERT_TRUE(car.wheels[i]->GetLocalPose(positions[i], rotations[i]));
+  StepFixed(test, 1);
+  EXPECT_EQ(shell->GetTransform().localPosition, glm::vec3(0.0f, 0.5f, 0.0f));
+  EXPECT_EQ(shell->GetTransform().localRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  for (size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Transform& visual = car.visuals[i]->GetTransform();
+    EXPECT_EQ(visual.localPosition, positions[i]);
+    EXPECT_EQ(visual.localRotation, rotations[i]);
+    EXPECT_NE(visual.localPosition, glm::vec3(0.0f, 3.0f, 0.0f)) << "it moved";
   }
 }
 

@@ -20,6 +20,8 @@ constexpr btScalar kSurfaceFriction = 0.6f;
 constexpr btScalar kBoxMargin = 0.04f;
 constexpr btScalar kSleepLinear = 0.1f;   // units per second
 constexpr btScalar kSleepAngular = 0.1f;  // radians per second
+// Share of its half size by which a moving body's broadphase volume reaches ahead of it.
+constexpr btScalar kBoxPrediction = 0.1f;
 
 bool IsTriggerNow(const Collider& c) { return c.isTrigger && c.ShapeInternal().kind != Kind::Wheel; }
 
@@ -157,6 +159,10 @@ std::shared_ptr<const btConvexShape> ShapeCache::Capsule(int axis, btScalar radi
 }
 
 BulletWorld::BulletWorld() {
+  // A moving body's tree volume reaches a little ahead of it, so that it is rebuilt (and
+  // looked at for new pairs) every few steps rather than nearly every one.
+  broadphase.setVelocityPrediction(kBoxPrediction);
+  dispatcher.setNearCallback(&BulletWorld::SolidsNearCallback);
   world.setGravity(ToBt(gravity));
   world.setForceUpdateAllAabbs(false);
 }

@@ -8,6 +8,8 @@ namespace bd {
 namespace {
 
 constexpr float kMaxRayLength = 1e6f;
+// Room around a wheel ray's box, far above the rounding of the exact test.
+constexpr btScalar kRayBoxPad = 1e-3f;
 
 struct AabbCandidates : btBroadphaseAabbCallback {
   std::vector<const btCollisionObject*> found;
@@ -141,7 +143,22 @@ bool BulletWorld::SolidRay(const btVector3& from, const btVector3& dir, btScalar
                            btVector3& normal) const {
   bool hit = false;
   btScalar bestT = length;
-  for (const ShapeGeom& geom : wheelGround) {
+  // The ray's own box, a hair larger than the segment, rules out most shapes before the
+  // exact test: a car's neighbours are among its ground but seldom under its wheels.
+  const btVector3 to = from + dir * length;
+  const btVector3 pad(kRayBoxPad, kRayBoxPad, kRayBoxPad);
+  btVector3 rayLo = from, rayHi = from;
+  rayLo.setMin(to);
+  rayHi.setMax(to);
+  rayLo -= pad;
+  rayHi += pad;
+  for (size_t i = 0; i < wheelGround.size(); ++i) {
+    const btVector3& lo = wheelGroundBoxes[2 * i];
+    const btVector3& hi = wheelGroundBoxes[2 * i + 1];
+    if (rayHi.x() < lo.x() || rayLo.x() > hi.x() || rayHi.y() < lo.y() || rayLo.y() > hi.y() ||
+        rayHi.z() < lo.z() || rayLo.z() > hi.z())
+      continue;
+    const ShapeGeom& geom = wheelGround[i];
     btScalar t;
     btVector3 n;
     if (RayGeom(geom, from, dir, bestT, true, t, n) && (!hit || t < bestT)) {

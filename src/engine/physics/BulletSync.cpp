@@ -22,6 +22,9 @@ inline void PrefetchBlock(const void* p, size_t size) {
   for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
+// Radians per second above which a body's spin gets Bullet's gyroscopic term.
+constexpr btScalar kGyroscopicSpin = 1.0f;
+
 // The change check and the wheels of a body read its record, its component, transform and
 // Bullet body, its wheel mounts and kept ground, and then each collider (and its
 // object's transform) through the record: a chain of reads that would each wait on memory
@@ -100,8 +103,12 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
   btVector3 aabbMin, aabbMax;
   object.getCollisionShape()->getAabb(object.getWorldTransform(), aabbMin, aabbMax);
   if (object.getUserIndex() == kBodyObject) {
-    const auto& body = *static_cast<const BulletBody*>(object.getUserPointer());
+    auto& body = *static_cast<BulletBody*>(object.getUserPointer());
     if (!body.mounts.empty()) {
+      const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                gContactBreakingThreshold);
+      body.solidAabbMin = aabbMin - threshold;
+      body.solidAabbMax = aabbMax + threshold;
       btVector3 wheelMin, wheelMax;
       btTransformAabb(body.wheelAabbMin, body.wheelAabbMax, 0.0f, object.getWorldTransform(), wheelMin,
                       wheelMax);
@@ -124,9 +131,61 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
   m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), aabbMin, aabbMax, m_dispatcher1);
 }
 
+namespace {
+
+// The box a broadphase object's solids take up: a wheeled body's own, anyone else's broadphase
+// box. False for a wheeled body without solids, which touches nothing.
+bool SolidBox(const btBroadphaseProxy& proxy, const btVector3*& lo, const btVector3*& hi) {
+  const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+  if (object.getUserIndex() == kBodyObject) {
+    const auto& body = *static_cast<const BulletBody*>(object.getUserPointer());
+    if (!body.mounts.empty()) {
+      if (body.solids.empty()) return false;
+      lo = &body.solidAabbMin;
+      hi = &body.solidAabbMax;
+      return true;
+    }
+  }
+  lo = &proxy.m_aabbMin;
+  hi = &proxy.m_aabbMax;
+  return true;
+}
+
+}  // namespace
+
+void BulletWorld::SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                     const btDispatcherInfo& info) {
+  // Cars side by side on a belt pair through their wheels' part of their boxes; their bodies,
+  // apart by more than the contact threshold, can have no contact, which is what Bullet's box
+  // test would find. The points an earlier touch left go as Bullet's refresh would drop them.
+  const btVector3 *loA = nullptr, *hiA = nullptr, *loB = nullptr, *hiB = nullptr;
+  const bool solids = SolidBox(*pair.m_pProxy0, loA, hiA) && SolidBox(*pair.m_pProxy1, loB, hiB);
+  if (!solids || !TestAabbAgainstAabb2(*loA, *hiA, *loB, *hiB)) {
+    if (pair.m_algorithm != nullptr) {
+      static btManifoldArray manifolds;
+      manifolds.resize(0);
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
   ++broadphaseEdits;
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(step);
+      return;
+    }
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
 }
 
 void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
@@ -187,6 +246,15 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
         b.activate(true);
       }
       pending = {};
+    }
+    if (applyForces && !body.kinematic) {
+      // Bullet's implicit gyroscopic term (a Newton solve per body per step) shapes how a
+      // tumbling body spins; for one turning slowly, as every car riding a belt does, it is
+      // vanishingly small, so it is worked out only for bodies that spin.
+      const bool spinning = b.getAngularVelocity().length2() > kGyroscopicSpin * kGyroscopicSpin;
+      const int flags = b.getFlags();
+      b.setFlags(spinning ? flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     if (applyForces && !body.mounts.empty() && !body.kinematic) DriveWheels(body, step);
     body.velocityBefore = ToGlm(b.getLinearVelocity());

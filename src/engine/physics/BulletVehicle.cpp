@@ -5,12 +5,12 @@
 // rolling direction, both limited by the grip the load gives), computed without a wheel
 // transform: the pose a wheel visual needs is built only when it is asked for.
 
-#include <BulletDynamics/ConstraintSolver/btJacobianEntry.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/BulletGeometry.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/GameObject.h"
@@ -150,12 +150,35 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   KeepGround(body);
   // The ground as it stands now, once for all of this body's rays.
   wheelGround.clear();
-  for (const BulletCollider* record : body.ground) wheelGround.push_back(WorldGeom(*record));
+  wheelGroundBoxes.clear();
+  for (const BulletCollider* record : body.ground) {
+    wheelGround.push_back(WorldGeom(*record));
+    btVector3 lo, hi;
+    GeomAabb(wheelGround.back(), lo, hi);
+    wheelGroundBoxes.push_back(lo);
+    wheelGroundBoxes.push_back(hi);
+  }
 
   const btTransform& pose = chassis.getWorldTransform();
   const btMatrix3x3& basis = pose.getBasis();
   const btVector3& center = pose.getOrigin();
-  const btScalar mass = chassis.getInvMass() > 0.0f ? 1.0f / chassis.getInvMass() : 0.0f;
+  const btScalar invMass = chassis.getInvMass();
+  const btScalar mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
+  // The impulses of all four wheels go to the body's velocities held here, with Bullet's own
+  // arithmetic for an impulse at a point, and are written back once at the end.
+  btVector3 linear = chassis.getLinearVelocity();
+  btVector3 angular = chassis.getAngularVelocity();
+  const btVector3& linearFactor = chassis.getLinearFactor();
+  const btVector3& angularFactor = chassis.getAngularFactor();
+  const btMatrix3x3& invInertia = chassis.getInvInertiaTensorWorld();
+  const btVector3& invInertiaLocal = chassis.getInvInertiaDiagLocal();
+  const auto velocityAt = [&](const btVector3& relative) { return linear + angular.cross(relative); };
+  const auto push = [&](const btVector3& impulse, const btVector3& relative) {
+    if (invMass == 0.0f) return;
+    const btVector3 scaled = impulse * linearFactor;
+    linear += scaled * invMass;
+    angular += invInertia * relative.cross(scaled) * angularFactor;
+  };
   const size_t count = body.mounts.size();
   wheelContacts.resize(count);
   int grounded = 0;
@@ -168,16 +191,14 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
     WheelContact& c = wheelContacts[i];
     c = WheelContact{};
-    const btVector3 from = pose(mount.connection);
-    const btVector3 down = basis * mount.direction;
+    c.mount = pose(mount.connection);
+    c.down = basis * mount.direction;
     const btScalar reach = mount.restLength + mount.radius;
-    // The ray's direction and length come from its two ends and the hit from its share of
-    // the length, in the same float steps as the model always took, so a car rides the same.
-    const btVector3 delta = (from + down * reach) - from;
+    const btVector3 delta = c.down * reach;
     const btScalar length = delta.length();
     btScalar t = 0.0f;
     state.steering = glm::radians(wheel.steerAngle);
-    if (!(length > 0.0f) || !SolidRay(from, delta / length, length, t, c.normal)) {
+    if (!(length > 0.0f) || !SolidRay(c.mount, delta / length, length, t, c.normal)) {
       state.grounded = false;
       state.suspensionLength = mount.restLength;
       continue;
@@ -185,20 +206,17 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     state.grounded = true;
     c.grounded = true;
     ++grounded;
-    c.contact = from + (delta / length) * t;
+    c.contact = c.mount + (delta / length) * t;
     const btScalar distance = (t / length) * reach;
-    // The travel reaches a rest length either way.
-    const btScalar travel = mount.restLength * 100.0f * btScalar(0.01);
-    state.suspensionLength =
-        std::clamp(distance - mount.radius, mount.restLength - travel, mount.restLength + travel);
+    state.suspensionLength = std::clamp(distance - mount.radius, 0.0f, 2.0f * mount.restLength);
     // Where the ray meets the ground at a slant, the spring acts along the normal and the
     // speed along the ray is what compresses it; a ray nearly along the ground gets a
     // bounded lever instead.
-    const btScalar facing = c.normal.dot(down);
+    const btScalar facing = c.normal.dot(c.down);
     btScalar closing = 0.0f, lever = -1.0f / kFlatContact;
     if (facing < kFlatContact) {
       lever = -1.0f / facing;
-      closing = c.normal.dot(chassis.getVelocityInLocalPoint(c.contact - center)) * lever;
+      closing = c.normal.dot(velocityAt(c.contact - center)) * lever;
     }
     const btScalar spring =
         std::max(0.0f, wheel.suspensionStiffness) * (mount.restLength - state.suspensionLength) * lever;
@@ -206,7 +224,7 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   }
   for (size_t i = 0; i < count; ++i) {
     const WheelContact& c = wheelContacts[i];
-    if (c.load > 0.0f) chassis.applyImpulse(c.normal * c.load * step, c.contact - center);
+    if (c.load > 0.0f) push(c.normal * c.load * step, c.contact - center);
   }
 
   // Grip: the side impulse that cancels a share of each wheel's sideways slip, the motor or
@@ -218,24 +236,23 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     const WheelMount& mount = body.mounts[i];
     const WheelCollider& wheel = *mount.wheel;
     const WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
-    // The axle as the turned and spinning wheel holds it (only the axle, not the wheel's whole
-    // frame), laid into the ground plane; the rolling direction across it.
-    const btVector3 up = -(basis * mount.direction);
-    const btVector3 right = basis * mount.axle;
-    btVector3 axle = btMatrix3x3(btQuaternion(right, -state.rotation)) * -right;
-    if (state.steering != 0.0f) axle = btMatrix3x3(btQuaternion(up, state.steering)) * axle;
-    axle = -axle;
+    // The axle as the turned wheel holds it (its spin turns the wheel about the axle itself,
+    // which leaves the axle where it is), laid into the ground plane; the rolling direction
+    // across it.
+    btVector3 axle = basis * mount.axle;
+    if (state.steering != 0.0f) axle = btMatrix3x3(btQuaternion(-c.down, state.steering)) * axle;
     axle -= c.normal * axle.dot(c.normal);
     c.axle = axle.normalize();
     c.forward = c.normal.cross(c.axle);
     c.forward.normalize();
     const btVector3 relative = c.contact - center;
-    const btVector3 velocity = chassis.getVelocityInLocalPoint(relative);
-    const btMatrix3x3 toBody = basis.transpose();
-    const btJacobianEntry side(toBody, btMatrix3x3::getIdentity(), relative, c.contact, c.axle,
-                               chassis.getInvInertiaDiagLocal(), chassis.getInvMass(), btVector3(0, 0, 0),
-                               0.0f);
-    c.sideImpulse = -kSideDamping * c.axle.dot(velocity) * (1.0f / side.getDiagonal());
+    const btVector3 velocity = velocityAt(relative);
+    // The side impulse's effective mass: the body's resistance to a push along the axle at
+    // the contact, in the body's principal frame.
+    const btVector3 arm = relative.cross(c.axle);
+    const btVector3 local(basis.tdotx(arm), basis.tdoty(arm), basis.tdotz(arm));
+    const btScalar denominator = invMass + (invInertiaLocal * local).dot(local);
+    c.sideImpulse = -kSideDamping * c.axle.dot(velocity) / denominator;
     const btScalar drive = wheel.motorTorque / mount.radius;
     if (drive != 0.0f) {
       c.forwardImpulse = drive * step;
@@ -261,10 +278,10 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     const WheelContact& c = wheelContacts[i];
     if (!c.grounded) continue;
     btVector3 relative = c.contact - center;
-    if (c.forwardImpulse != 0.0f) chassis.applyImpulse(c.forward * c.forwardImpulse, relative);
+    if (c.forwardImpulse != 0.0f) push(c.forward * c.forwardImpulse, relative);
     if (c.sideImpulse != 0.0f) {
       relative -= bodyUp * (bodyUp.dot(relative) * (1.0f - kRollInfluence));
-      chassis.applyImpulse(c.axle * c.sideImpulse, relative);
+      push(c.axle * c.sideImpulse, relative);
     }
   }
 
@@ -276,13 +293,14 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
     WheelCollider::PoseInternal& state = mount.wheel->poseInternal;
     const WheelContact& c = wheelContacts[i];
     if (c.grounded) {
-      const btVector3 velocity = chassis.getVelocityInLocalPoint(pose(mount.connection) - center);
       const btVector3 along = bodyForward - c.normal * bodyForward.dot(c.normal);
-      state.deltaRotation = along.dot(velocity) * step / mount.radius;
+      state.deltaRotation = along.dot(velocityAt(c.mount - center)) * step / mount.radius;
     }
     state.rotation += state.deltaRotation;
     state.deltaRotation *= kSpinKept;
   }
+  chassis.setLinearVelocity(linear);
+  chassis.setAngularVelocity(angular);
 }
 
 btVector3 BulletWorld::WheelCenter(const BulletCollider& wheel) const {

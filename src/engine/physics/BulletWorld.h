@@ -161,6 +161,8 @@ struct WheelMount {
 
 /// One wheel's contact in the wheel pass of one body, for the step being prepared.
 struct WheelContact {
+  btVector3 mount{0, 0, 0};    // world: the mount point, where the suspension ray starts
+  btVector3 down{0, 0, 0};     // world suspension direction
   btVector3 contact{0, 0, 0};  // world: where the suspension ray met the ground
   btVector3 normal{0, 0, 0};   // world ground normal
   btVector3 axle{0, 0, 0};     // world, steered, in the ground plane
@@ -174,6 +176,9 @@ struct WheelContact {
 /// a step touches as few cache lines of it as it can.
 struct BulletBody {
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
+  // (world, contact threshold included), as of the last time its broadphase box was set.
+  btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
   // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -186,7 +191,7 @@ struct BulletBody {
   // the body (its box covers the wheels, so every collider a suspension ray can meet is
   // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  uint64_t groundStamp = 0;  // the index pass that filled `ground`; 0: filled by a query
+  uint64_t groundStamp = 0;             // the index pass that filled `ground`; 0: filled by a query
   std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
@@ -233,6 +238,9 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// for continuous collision and motion states; neither is used here (our own pass sets the
   /// broadphase boxes), so only the damping is kept.
   void predictUnconstraintMotion(btScalar step) override;
+  /// Bullet's predictive contacts serve bodies with continuous collision, which none of ours
+  /// has: the pass that looks for them (a pose prediction per body) is skipped unless one does.
+  void createPredictiveContacts(btScalar step) override;
   /// True from the pass after a step until the next step's start: every object that moves
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
@@ -312,14 +320,15 @@ struct BulletWorld {
   // colliders as they stand, worked out once for all of its suspension rays.
   std::vector<const btCollisionObject*> wheelCandidates;
   std::vector<ShapeGeom> wheelGround;
+  std::vector<btVector3> wheelGroundBoxes;  // each ground shape's world box: its low, then high corner
   std::vector<WheelContact> wheelContacts;
   // The ground of every wheeled body from the broadphase pairs, worked out at most a few
   // times per step: again only when a box was set or an object joined since (a body moved
   // by game code), and past `kGroundIndexPasses` of those by a query per body instead.
-  uint64_t groundStamp = 0;           // raised by every index pass
-  uint64_t groundIndexEdits = 0;      // `world.broadphaseEdits` as of the last pass
-  bool groundIndexFresh = false;      // the last pass belongs to this step's wheel pass
-  int groundIndexPasses = 0;          // passes in this step
+  uint64_t groundStamp = 0;       // raised by every index pass
+  uint64_t groundIndexEdits = 0;  // `world.broadphaseEdits` as of the last pass
+  bool groundIndexFresh = false;  // the last pass belongs to this step's wheel pass
+  int groundIndexPasses = 0;      // passes in this step
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -392,6 +401,11 @@ struct BulletWorld {
     const BulletCollider* record = slotRecords[static_cast<size_t>(slot)];
     return record != nullptr && record->body == object.getUserPointer() ? record : nullptr;
   }
+
+  /// Bullet's contact test for a broadphase pair, skipped while the solids of the two sides
+  /// stay apart (BulletSync.cpp).
+  static void SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info);
 
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();

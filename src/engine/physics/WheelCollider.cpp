@@ -45,8 +45,10 @@ bool WheelCollider::GetLocalPose(glm::vec3& position, glm::quat& rotation) const
   if (!poseInternal.unscaledMount || GetTransform().localScale != glm::vec3(1.0f)) return false;
   // Unscaled, the object's -Y is the suspension's direction and its frame turns with the body.
   position = center - glm::vec3(0.0f, poseInternal.suspensionLength, 0.0f);
-  rotation = glm::angleAxis(poseInternal.steering, glm::vec3(0, 1, 0)) *
-             glm::angleAxis(poseInternal.rotation, glm::vec3(1, 0, 0));
+  rotation = glm::angleAxis(poseInternal.rotation, glm::vec3(1, 0, 0));
+  // Most wheels never steer: the turn is left out rather than multiplied in as the identity.
+  if (poseInternal.steering != 0.0f)
+    rotation = glm::angleAxis(poseInternal.steering, glm::vec3(0, 1, 0)) * rotation;
   return true;
 }
 

@@ -37,7 +37,9 @@ struct CarScene {
   Rigidbody* body = nullptr;
   std::array<WheelCollider*, 4> wheels{};  // front left, front right, rear left, rear right
 
-  explicit CarScene(float mass = 100.0f) {
+  // With `wheelsOnBody` the wheels are components of the car's own object, mounted by their
+  // `center`, instead of each on a child object placed at the mount.
+  explicit CarScene(float mass = 100.0f, bool wheelsOnBody = false) {
     Scene& scene = t.scene();
     GameObject& floor = scene.CreateObject("Floor");
     floor.GetTransform().localPosition = {0, -0.5f, 0};
@@ -52,10 +54,17 @@ struct CarScene {
                                  {-0.8f, kMountHeight, -kAxleZ},
                                  {0.8f, kMountHeight, -kAxleZ}};
     for (int i = 0; i < 4; ++i) {
-      GameObject& w = scene.CreateObject("Wheel" + std::to_string(i), car);
-      w.GetTransform().localPosition = mounts[i];
-      wheels[static_cast<size_t>(i)] = &w.AddComponent<WheelCollider>();
-      wheels[static_cast<size_t>(i)]->radius = kRadius;
+      WheelCollider* wheel = nullptr;
+      if (wheelsOnBody) {
+        wheel = &car->AddComponent<WheelCollider>();
+        wheel->center = mounts[i];
+      } else {
+        GameObject& w = scene.CreateObject("Wheel" + std::to_string(i), car);
+        w.GetTransform().localPosition = mounts[i];
+        wheel = &w.AddComponent<WheelCollider>();
+      }
+      wheel->radius = kRadius;
+      wheels[static_cast<size_t>(i)] = wheel;
     }
     body = &car->AddComponent<Rigidbody>();
     body->mass = mass;
@@ -221,6 +230,44 @@ TEST(WheelCollider, GivesItsPoseInItsOwnObjectsFrameUnlessScaled) {
       }
     }
   }
+}
+
+TEST(WheelCollider, RidesTheSameOnTheBodysOwnObjectAsOnAChildAtTheMount) {
+  CarScene child(100.0f, false);
+  CarScene own(100.0f, true);
+  for (CarScene* s : {&child, &own}) {
+    s->Steer(10.0f);
+    s->Motor(20.0f, false, true);
+    s->Steps(40);
+  }
+  EXPECT_LT(glm::distance(child.Position(), own.Position()), 1e-5f);
+  EXPECT_GT(glm::distance(own.Position(), glm::vec3(0.0f, 0.3f, 0.0f)), 0.1f) << "it drove";
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(own.wheels[i]->IsGrounded());
+    glm::vec3 world, expected, local;
+    glm::quat worldRotation, expectedRotation, localRotation;
+    own.wheels[i]->GetWorldPose(world, worldRotation);
+    child.wheels[i]->GetWorldPose(expected, expectedRotation);
+    EXPECT_LT(glm::distance(world, expected), 1e-4f);
+    // The local pose is in the car's frame, where a visual under the car shows it.
+    ASSERT_TRUE(own.wheels[i]->GetLocalPose(local, localRotation));
+    EXPECT_LT(glm::distance(own.car->GetTransform().TransformPoint(local), world), 1e-4f);
+    EXPECT_GT(std::abs(glm::dot(own.car->GetTransform().Rotation() * localRotation, worldRotation)),
+              1.0f - 1e-5f);
+  }
+}
+
+TEST(WheelCollider, LeavesTheBodysSolidsToCollideAndStopAtAWall) {
+  CarScene s;
+  // A wall ahead across the floor: the chassis (1.5 to its front) must stop at its face.
+  GameObject& wall = s.t.scene().CreateObject("Wall");
+  wall.GetTransform().localPosition = {0.0f, 1.0f, 4.0f};
+  wall.AddComponent<BoxCollider>().size = {10.0f, 2.0f, 0.5f};
+  s.Motor(150.0f, true, true);
+  s.Steps(150);
+  EXPECT_GT(s.Position().z, 1.5f) << "it drove up to the wall";
+  EXPECT_LT(s.Position().z + 1.5f, 4.0f) << "the wall stopped it (without it the car would be far past)";
 }
 
 TEST(WheelCollider, CountsAsASphereForQueries) {
