@@ -217,6 +217,24 @@ def picture_is_drawn(path):
     return max(stat.stddev) > 12 and max(top_stat.stddev) > 8, stat.stddev, top_stat.stddev
 
 
+def undimmed_diagonal(path, span=300, lift=30):
+    """The share of the first `span` pixels on the diagonal up from the bottom-left corner that
+    stand out brighter than both their neighbours 5 pixels to the side. Over a popup's full-screen
+    dim that share is near 0; a dim with a hole along that line (a shader that divides by a
+    zero derivative there) lets the undimmed page through on nearly every other pixel."""
+    from PIL import Image
+
+    image = Image.open(path).convert("L")
+    pixels = image.load()
+    bright = 0
+    for x in range(6, span + 6):
+        y = image.height - 1 - x
+        on = max(pixels[x + dx, y] for dx in (-1, 0, 1))
+        if on > max(pixels[x - 5, y], pixels[x + 5, y]) + lift:
+            bright += 1
+    return bright / span
+
+
 def load(driver, url, failures, label, limit=60):
     start = time.time()
     driver.get(url)
@@ -320,7 +338,10 @@ def main():
         if welcome:
             advert = press_until(driver, "video", lambda t: t["advert"], 30)
             failures.check(advert is not None, "a touch on the video button shows the demo kit's video over the page")
-            picture(driver, pictures, "web-phone-demo-video.png")
+            shot = picture(driver, pictures, "web-phone-demo-video.png")
+            share = undimmed_diagonal(shot)
+            failures.check(share < 0.1, "the video's dim covers the page evenly, no undimmed line from the "
+                           f"bottom-left corner ({share:.0%} of that diagonal stands out)")
             # The countdown runs a few real seconds, then its claim button takes the reward.
             after = press_until(driver, "advertClaim", lambda t: not t["advert"] and "welcomeClaim" not in t, 60)
             failures.check(after is not None and coins(after) > coins(welcome),

@@ -138,7 +138,10 @@ vec4 Shade() {
   vec2 p = centred / (0.5 * min(vSize.x, vSize.y));
   if (shape == 0) {
     float d = RoundRect(centred, vSize * 0.5 - vColor2.y, vParams.y);
-    float width = max(vParams.z, fwidth(d));
+    // Along the diagonal from a rect's bottom-left corner the distance is level in both
+    // directions, so fwidth is exactly 0 there; dividing by 0 is undefined in GLSL and some
+    // GPUs (SwiftShader) give NaN, which dropped a full-screen dim along that line.
+    float width = max(vParams.z, max(fwidth(d), 1e-4));
     float a = clamp(0.5 - d / width, 0.0, 1.0);
     if (vColor2.x < 0.999) {
       float turn = atan(centred.x, centred.y) / (2.0 * kPi);
