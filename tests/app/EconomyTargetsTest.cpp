@@ -44,15 +44,26 @@ TEST(EconomyTargets, NamesTheMissedTargetAndItsFigure) {
 }
 
 // Targets the shipped tuning does not reach, with the reason (the README gives the figures).
-// The demo kit's video reward pays fifteen times the highest price at every level-up and the
-// player spends it at once on a run of the cheapest purchases, so the balance right after
-// those purchases stays high and with the kit the median wait of an hour is often the press
-// cadence of such a run; and a plain reward of 1 to 5 minutes of income at every level-up cannot hold
-// together with level 10 inside its window for both kits: the video pays ten times the
-// highest price more than the plain reward at each of the first nine level-ups, coins the
-// player without a kit must earn on the belt, so level 10 without a kit comes at least
-// 9 x 10 x 12 s = 18 minutes after level 10 with it when every early reward is a minute of
-// income; the window is 20 minutes wide.
+// The shops sell 50 cards x (53 levels + 3 sizes) = 2800 purchases that fill the bar, and 50
+// levels must be reached with them, so a level takes at most 56 purchases (44 today).
+// - Balance after a purchase, demo kit (38.9 %): cannot hold. The video pays fifteen times the
+//   highest price H at every level-up and the player buys the cheapest offer first, each at
+//   most H, so at least 12 purchases of every level leave a balance of 3 H or more, above 3
+//   times the cheapest next price: at most 1 - 12 / 56 = 79 % (73 % with 44 a level).
+// - Balance after a purchase, no kit (68.4 %): every purchase that misses comes within two
+//   minutes after a level-up (492 of 492), bought with the reward of five times H; cheaper or
+//   dearer new cards did not change the share (66-68 %). Not shown impossible, not reached.
+// - Reward worth 1 to 5 minutes: cannot hold at both ends. Late: level 20 by 6 h and the last
+//   card (level 50) not before 48 h leave 84 minutes a level; unless belt upgrades (16 in those
+//   30 levels) take most of the coins, they are spent on at most 56 purchases of at most H
+//   each, so H is worth 1.5 minutes of income or more and the reward (5 H) 7.5 minutes or
+//   more on average. Early: the video pays ten times H more than the plain reward at each of
+//   the first nine level-ups, coins the player without a kit must earn on the belt, so with
+//   every early reward worth a minute of income level 10 without a kit comes at least
+//   9 x 10 x 12 s = 18 minutes after level 10 with it; the window is 20 minutes wide.
+// - Median wait with the kit rising gently: the same bursts after each video reward (a dozen
+//   purchases a second apart) make an hour's median the burst cadence or the belt's wait,
+//   by how many level-ups fall in it. Not shown impossible, not reached.
 bool KnownMiss(const std::string& target) {
   for (const char* miss :
        {"the median wait rises gently (demo kit)", "balance below 3x the cheapest next price",
