@@ -15,7 +15,6 @@ namespace bd {
 void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double seconds,
                    std::function<void()> beforeFrame, const std::atomic<bool>& quitSignal, FrameTimes& times,
                    std::function<void()> finished) {
-  engine.SetMaxFixedStepsPerFrame(kWindowMaxFixedSteps);
   auto frame = [&engine, &window, seconds, beforeFrame = std::move(beforeFrame), &quitSignal, &times,
                 mainShown = false](float frameSeconds) mutable {
     using Clock = std::chrono::steady_clock;
@@ -34,6 +33,11 @@ void RunWindowLoop(Engine& engine, Window& window, MainLoop& loop, double second
     if (timeUp && engine.PendingScreenshots() == 0) return false;
     const Scene* scene = engine.ActiveScene();
     const bool drawsMain = scene != nullptr && scene->Name() == kMainSceneName;
+    // The boot screen's frames keep the clock's pace, so that the game scene comes when it is
+    // due: the first frames pay once for the GL driver's shader builds, and the boot scene
+    // has no physics a slow frame could owe.
+    const bool drawsBoot = scene != nullptr && scene->Name() == kBootSceneName;
+    engine.SetMaxFixedStepsPerFrame(drawsBoot ? 0 : kWindowMaxFixedSteps);
     engine.RunFrame(frameSeconds);
     window.Present();
     if (drawsMain && !mainShown) {

@@ -20,7 +20,7 @@ struct FrameTimes {
 
 /// Fixed steps one drawn frame runs at most: the game keeps pace with the clock down to 25
 /// drawn frames a second and slows below that, instead of owing every slow frame's physics
-/// to the next one.
+/// to the next one. The boot screen's frames are not capped.
 inline constexpr int kWindowMaxFixedSteps = 2;
 
 /// A windowed run's frames, driven by `loop`: each frame pumps the window's events, then runs

@@ -155,6 +155,8 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     GameObject& parent = scene.CreateObject("CarsParent" + std::to_string(t), &spawners);
     auto& spawner = parent.AddComponent<CarSpawner>();
     spawner.spawningPositionsParent = spawnPoints;
+    // A spawn point stays occupied until the last car has moved a body length and a bit on.
+    spawner.spawnClearance = glm::vec2(world.car.bodySize.x + 0.1f, world.car.bodySize.z + 0.2f);
     for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
       spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
     built.carsParents.push_back(&parent);

@@ -1,6 +1,7 @@
 #include "world/CarSpawner.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/CarData.h"
 #include "core/CarProgress.h"
@@ -38,9 +39,11 @@ void CarSpawner::Update() {
     // Not owned: its timer waits at its value, so the first car comes one full interval
     // after the purchase.
     if (level <= 0) continue;
+    // A car due while every spawn point is occupied waits with its timer full, and the timer
+    // starts again only from the frame it spawned.
     if (carTimers[i] >= carData->GetSpawningRate(level)) {
+      if (!TrySpawnCar(*carData)) continue;
       carTimers[i] = 0.0f;
-      SpawnCar(CarArgs(carData));
     }
     carTimers[i] += frame;
   }
@@ -69,6 +72,40 @@ void CarSpawner::SpawnCar(const CarArgs& args) {
   const glm::vec3 position = points->GetTransform().GetChild(index).Position();
   spawningPositionIndex = (index + 1) % count;
   SpawnAt(*args.carData, position, Transform::QuatFromEuler(kSpawnEulerAngles));
+}
+
+bool CarSpawner::TrySpawnCar(const CarData& carData) {
+  GameObject* points = spawningPositionsParent.Get();
+  const int count = points != nullptr ? points->GetTransform().ChildCount() : 0;
+  if (count == 0) {
+    SpawnCar(CarArgs(&carData));  // logs the missing points
+    return true;
+  }
+  const int next = ((spawningPositionIndex % count) + count) % count;
+  for (int k = 0; k < count; ++k) {
+    const int index = (next + k) % count;
+    if (!IsSpawnPointClear(points->GetTransform().GetChild(index).Position())) continue;
+    spawningPositionIndex = index;
+    SpawnCar(CarArgs(&carData));
+    return true;
+  }
+  return false;
+}
+
+bool CarSpawner::IsSpawnPointClear(const glm::vec3& point) const {
+  if (spawnClearance.x <= 0.0f || spawnClearance.y <= 0.0f) return true;
+  const Transform& cars = GetTransform();
+  for (int i = 0; i < cars.ChildCount(); ++i) {
+    const Transform& car = cars.GetChild(i);
+    const glm::vec3 position = car.Position();
+    const float scale = std::max(car.localScale.x, 1.0f);
+    // A car on top of another at the point occupies it as well; one fallen below the belt not.
+    if (position.y < point.y - 2.0f) continue;
+    if (std::abs(position.x - point.x) < spawnClearance.x * scale &&
+        std::abs(position.z - point.z) < spawnClearance.y * scale)
+      return false;
+  }
+  return true;
 }
 
 GameObject* CarSpawner::SpawnCar(const CarData& carData, glm::vec3 spawnPosition,

@@ -32,9 +32,20 @@ class CarSpawner : public Component {
   std::vector<float> carTimers;
   /// Run statistic for reports: cars this spawner has placed, restored ones included.
   int64_t carsSpawned = 0;
+  /// Half-extents (across the belt, along it) of the box around a spawn point that a car of
+  /// scale 1 keeps occupied (a car of scale s keeps s times as much). A model whose car is due
+  /// while every spawn point is occupied waits, timer full, until one is clear: a new car
+  /// dropped onto the last one would ride on it and the next ones would heap up. Zero: the
+  /// points are never looked at.
+  glm::vec2 spawnClearance{0.0f};
 
   /// Spawns one car of the record's model at the next spawn point (a null model does nothing).
   void SpawnCar(const CarArgs& args);
+  /// Spawns one car of `carData` at the first clear spawn point from the next one in turn;
+  /// false, spawning nothing, when every point is occupied (see `spawnClearance`).
+  bool TrySpawnCar(const CarData& carData);
+  /// Whether no car under this object keeps the spawn point at world `point` occupied.
+  bool IsSpawnPointClear(const glm::vec3& point) const;
   /// Spawns one car of `carData` at world `spawnPosition` with the world rotation of
   /// `localEulerAngles` (degrees), as a child of this object with a freshly drawn size.
   /// Returns the car, or null when the model's template is unknown (logged by the pool).

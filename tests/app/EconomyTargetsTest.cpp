@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "support/GameTuning.h"
+#include "ui/CarScrollView.h"
 
 namespace bd {
 namespace {
@@ -39,19 +43,55 @@ TEST(EconomyTargets, NamesTheMissedTargetAndItsFigure) {
   EXPECT_TRUE(sawVisits);
 }
 
-// Targets the shipped tuning does not reach, with the reason (the README gives the figures):
-// the demo kit's video reward pays fifteen times the highest price at every level-up, which
-// the player spends at once on a run of cheap purchases, so with the kit the early levels run
-// ahead (level 10 a minute early) and the balance stays high after those purchases; and with
-// the reward formula and a fixed bar fill per purchase a level-up reward of 1 to 5 minutes of
-// income cannot hold both in the first minutes and in a game that lasts days.
+// Targets the shipped tuning does not reach, with the reason (the README gives the figures).
+// The shops sell 50 cards x (53 levels + 3 sizes) = 2800 purchases that fill the bar, and 50
+// levels must be reached with them, so a level takes at most 56 purchases (44 today).
+// - Balance after a purchase, demo kit (38.9 %): cannot hold. The video pays fifteen times the
+//   highest price H at every level-up and the player buys the cheapest offer first, each at
+//   most H, so at least 12 purchases of every level leave a balance of 3 H or more, above 3
+//   times the cheapest next price: at most 1 - 12 / 56 = 79 % (73 % with 44 a level).
+// - Balance after a purchase, no kit (68.4 %): every purchase that misses comes within two
+//   minutes after a level-up (492 of 492), bought with the reward of five times H; cheaper or
+//   dearer new cards did not change the share (66-68 %). Not shown impossible, not reached.
+// - Reward worth 1 to 5 minutes: cannot hold at both ends. Late: level 20 by 6 h and the last
+//   card (level 50) not before 48 h leave 84 minutes a level; unless belt upgrades (16 in those
+//   30 levels) take most of the coins, they are spent on at most 56 purchases of at most H
+//   each, so H is worth 1.5 minutes of income or more and the reward (5 H) 7.5 minutes or
+//   more on average. Early: the video pays ten times H more than the plain reward at each of
+//   the first nine level-ups, coins the player without a kit must earn on the belt, so with
+//   every early reward worth a minute of income level 10 without a kit comes at least
+//   9 x 10 x 12 s = 18 minutes after level 10 with it; the window is 20 minutes wide.
+// - Median wait with the kit rising gently: the same bursts after each video reward (a dozen
+//   purchases a second apart) make an hour's median the burst cadence or the belt's wait,
+//   by how many level-ups fall in it. Not shown impossible, not reached.
 bool KnownMiss(const std::string& target) {
   for (const char* miss :
-       {"the median wait rises gently", "balance below 3x the cheapest next price",
-        "a level-up reward is worth 1 to 5 minutes", "no wait for the next purchase above 4 min (demo kit)",
-        "level 10 between 25 and 45 min (demo kit)"})
+       {"the median wait rises gently (demo kit)", "balance below 3x the cheapest next price",
+        "a level-up reward is worth 1 to 5 minutes"})
     if (target.find(miss) != std::string::npos) return true;
   return false;
+}
+
+// Every car level and size the shops sell fills the bar once, so together they must fill it
+// often enough to reach the level that unlocks the last card; past that the player could
+// never level up again.
+TEST(EconomyTargets, TheShopsSellEnoughBarFillToReachTheLastCard) {
+  const Tuning tuning = test::LoadGameTuning();
+  double fill = 0.0;
+  int lastCardLevel = 0;
+  for (size_t t = 0; t < tuning.treadmills.size(); ++t) {
+    const std::vector<std::string>& cards = tuning.treadmills[t].cars;
+    for (size_t card = 0; card < cards.size(); ++card) {
+      const CarModelTuning* model = FindCarModel(tuning, cards[card]);
+      ASSERT_NE(model, nullptr) << cards[card];
+      fill += model->maxLevelsForSpawning * static_cast<double>(tuning.percentIncreasePerCarPurchased) +
+              CarScrollView::kMaxSizeLevel * static_cast<double>(tuning.percentIncreasePerCarSizePurchased);
+      lastCardLevel = std::max(
+          lastCardLevel, CarScrollView::RequiredLevelForCar(static_cast<int>(t), static_cast<int>(card)));
+    }
+  }
+  // One level to spare: a purchase made while the bar is full fills nothing.
+  EXPECT_GE(fill, lastCardLevel + 1.0) << "the last card needs stored level " << lastCardLevel;
 }
 
 // The shipped tuning keeps every other pacing target, with the demo kit and without a kit,

@@ -170,6 +170,28 @@ TEST_F(CarSpawnerTest, TwoModelsDueInOneFrameSpawnInListOrderAtConsecutivePoints
   EXPECT_NEAR(cars[1]->GetTransform().Position().x, 0.0f, 1e-5f);
 }
 
+TEST_F(CarSpawnerTest, DueCarWaitsWhileEveryPointIsOccupiedAndTakesTheFirstOneCleared) {
+  // The points lie 1 apart across the belt: a car occupies its own point only.
+  first->spawnClearance = {0.9f, 2.0f};
+  SetLevel(red, 1);
+  t.Step(15, kFrame);  // due at 1, 2 and 3 s: one car on each point
+  std::vector<Car*> cars = CarsOf(*first);
+  ASSERT_EQ(cars.size(), 3u);
+  t.Step(12, kFrame);  // due again, but the floating cars keep every point occupied
+  EXPECT_EQ(CarsOf(*first).size(), 3u);
+  EXPECT_GE(first->carTimers[0], 1.0f);  // the timer waits full
+
+  // The car on point 1 moves on along the belt, just out of its point's box.
+  cars[1]->GetTransform().SetPosition(cars[1]->GetTransform().Position() + glm::vec3(0.0f, 0.0f, 2.1f));
+  t.Step(1, kFrame);
+  cars = CarsOf(*first);
+  ASSERT_EQ(cars.size(), 4u);
+  EXPECT_NEAR(cars[3]->GetTransform().Position().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(cars[3]->GetTransform().Position().z, 5.0f, 1e-5f);
+  EXPECT_EQ(first->spawningPositionIndex, 2);
+  EXPECT_FLOAT_EQ(first->carTimers[0], kFrame);  // counting again from the spawn
+}
+
 TEST_F(CarSpawnerTest, RestoredCarTakesExactlyTheGivenPlacementAndLeavesTheSpawnPointsAlone) {
   GameObject* car = first->SpawnCar(blue, {7.0f, 2.0f, -4.0f}, {0.0f, 90.0f, 0.0f});
   ASSERT_NE(car, nullptr);

@@ -1,6 +1,7 @@
 #include "engine/store/HandOverJournal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ constexpr size_t kHeaderBytes = 4 + 8 + 4 + 4;
 constexpr size_t kCrcAt = 16;
 // A journal past this is not read (no store hands over that much unsaved) nor written further.
 constexpr int64_t kMaxBytes = 64 * 1024 * 1024;
+// The start of the file is mapped into memory and its pages touched once: a record that fits
+// there is a copy into memory, not a system call. Records past it are written.
+constexpr size_t kMappedBytes = 1024 * 1024;
 
 enum class Kind : uint8_t { Remove = 0, Int = 1, Float = 2, Text = 3 };
 
@@ -205,16 +209,29 @@ HandOverJournal::Replay HandOverJournal::Read(const std::filesystem::path& file,
   return replay;
 }
 
-HandOverJournal::~HandOverJournal() {
+HandOverJournal::~HandOverJournal() { Close(); }
+
+void HandOverJournal::Close() {
+  if (mapped != nullptr) munmap(mapped, kMappedBytes);
+  mapped = nullptr;
   if (fd >= 0) close(fd);
+  fd = -1;
+  end = 0;
 }
 
 std::expected<void, std::string> HandOverJournal::Start(const std::filesystem::path& file) {
-  if (fd >= 0) close(fd);
+  Close();
   path = file;
-  end = 0;
-  fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(ErrnoText(errno));
+  // Without the mapping every record is written with a system call, as the ones past it are.
+  if (ftruncate(fd, static_cast<off_t>(kMappedBytes)) == 0) {
+    void* memory = mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory != MAP_FAILED) {
+      mapped = static_cast<char*>(memory);
+      std::memset(mapped, 0, kMappedBytes);  // every page in place before the first frame
+    }
+  }
   return {};
 }
 
@@ -260,6 +277,12 @@ std::expected<void, std::string> HandOverJournal::Write(bool restart) {
   std::memcpy(record.data() + 12, &payloadBytes, 4);
   const uint32_t crc = RecordCrc(record.data(), payloadBytes);
   std::memcpy(record.data() + kCrcAt, &crc, 4);
+  if (mapped != nullptr && at + record.size() <= kMappedBytes) {
+    // A store into shared memory: it is in the file at once, and outlives the process.
+    std::memcpy(mapped + at, record.data(), record.size());
+    end = at + static_cast<int64_t>(record.size());
+    return {};
+  }
   size_t written = 0;
   while (written < record.size()) {
     ssize_t n =
@@ -274,9 +297,7 @@ std::expected<void, std::string> HandOverJournal::Write(bool restart) {
 
 void HandOverJournal::Remove() {
   if (fd < 0) return;
-  close(fd);
-  fd = -1;
-  end = 0;
+  Close();
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
 }

@@ -14,9 +14,9 @@ namespace bd {
 /// A file of a store's (in the user's memory-backed runtime folder, else beside the store as
 /// `<file>-handover`) that holds each frame's changes from the moment
 /// the game thread hands them over until the store's writer has them in the database. The game
-/// thread writes a record with one plain write (no sync, no SQLite, no disk): the file outlives
-/// a killed process, so a kill loses nothing handed over even while the writer waits on a busy
-/// disk. When the writer has saved everything, the next record starts
+/// thread writes a record with a copy into the file's memory (no system call, no sync, no
+/// SQLite, no disk): the file outlives a killed process, so a kill loses nothing handed over
+/// even while the writer waits on a busy disk. When the writer has saved everything, the next record starts
 /// the file again from its beginning, so it stays a few kilobytes.
 ///
 /// A record: magic, sequence number, payload size, CRC-32 of the three before it and the
@@ -66,8 +66,11 @@ class HandOverJournal {
   void Remove();
 
  private:
+  void Close();
+
   int fd = -1;
-  int64_t end = 0;  // where the next record goes
+  char* mapped = nullptr;  // the file's first bytes in memory
+  int64_t end = 0;         // where the next record goes
   std::filesystem::path path;
   std::string record;  // the record being built; its header is filled in by `Write`
 };

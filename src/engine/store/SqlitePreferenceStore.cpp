@@ -274,6 +274,7 @@ void SqlitePreferenceStore::ReplayJournal() {
     Log::Warning("STORE: left out part of {} ({}); the store keeps what it saved itself", path.string(),
                  replay.problem);
   handedSequence = std::max(savedSequence, replay.lastSequence);
+  journalSequence = handedSequence;
   if (replay.records > 0) {
     for (const auto& [key, value] : replay.changes) {
       if (const auto* number = std::get_if<int32_t>(&value)) {

@@ -175,9 +175,10 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   void StopWriter();
   // The game thread.
   void CheckOwner();
-  void HandOver();
+  // `wait`: for the lock, if the writer holds it; else the changes stay pending for the next.
+  void HandOver(bool wait);
   void WriteInPlace();
-  void ReportOutcomes();
+  void ReportOutcomes(bool wait);
   void Fail(int kind, std::string_view reason);
 
   std::filesystem::path file;
@@ -196,9 +197,10 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   int logPages = 0;                                      // the log's size after the writer's last commit
   // Kinds of commit failure logged since the last success (game thread).
   std::vector<int> loggedFailures;
-  std::thread::id owner;       // the game thread, once it has committed
-  uint64_t savedSequence = 0;  // the last hand-over the file held when it was opened
-  HandOverJournal journal;     // game thread only
+  std::thread::id owner;         // the game thread, once it has committed
+  uint64_t savedSequence = 0;    // the last hand-over the file held when it was opened
+  HandOverJournal journal;       // game thread only
+  uint64_t journalSequence = 0;  // the last hand-over numbered (game thread only)
   bool journalWarned = false;
 
   // Shared by the game thread and the writer, under `queueMutex`.
@@ -211,6 +213,7 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   uint64_t requestedWrites = 0;  // hand-overs asking for a write
   uint64_t doneWrites = 0;       // the last hand-over the writer has answered
   bool stopWriter = false;
+  bool wakeWriter = false;  // a waiting commit asks for a round at once
   std::vector<Outcome> outcomes;
   std::thread writer;
 };

@@ -23,6 +23,8 @@ constexpr std::chrono::seconds kReattachInterval{1};
 constexpr int kNoFile = -1;
 // Log pages, in checkpoint thresholds, past which the writer checkpoints the log itself.
 constexpr int kLaggingCheckpoint = 2;
+// How long the writer waits between its rounds: three frames' hand-overs in one transaction.
+constexpr std::chrono::milliseconds kWriterRound{50};
 // Outcomes kept for a game thread that has not looked at them yet.
 constexpr size_t kMaxOutcomes = 64;
 
@@ -38,7 +40,12 @@ void SqlitePreferenceStore::CheckOwner() {
 
 bool SqlitePreferenceStore::Commit() {
   CheckOwner();
-  HandOver();
+  HandOver(true);
+  {
+    std::lock_guard lock(queueMutex);
+    wakeWriter = true;
+  }
+  writerWake.notify_one();
   if (!writer.joinable()) WriteInPlace();
   bool saved = false;
   {
@@ -46,15 +53,17 @@ bool SqlitePreferenceStore::Commit() {
     writerDone.wait(lock, [this] { return doneWrites == requestedWrites; });
     saved = unwritten.empty();
   }
-  ReportOutcomes();
+  ReportOutcomes(true);
   return saved;
 }
 
 void SqlitePreferenceStore::CommitFrame() {
   CheckOwner();
-  ReportOutcomes();
-  // Never waits: the journal keeps the frame safe from a kill until the writer has saved it.
-  HandOver();
+  // Never waits, not even for the lock the writer holds while it takes its batch: the journal
+  // keeps the frame safe from a kill until the writer has saved it, and a frame that finds the
+  // lock taken goes to the writer with the next.
+  ReportOutcomes(false);
+  HandOver(false);
   if (!writer.joinable()) WriteInPlace();
 }
 
@@ -68,33 +77,42 @@ size_t SqlitePreferenceStore::PendingCount() const {
   return count;
 }
 
-void SqlitePreferenceStore::HandOver() {
+void SqlitePreferenceStore::HandOver(bool wait) {
   const bool changed = cache.PendingCount() > 0;
   const bool journaling = changed && journal.IsOpen();
+  // Each hand-over with changes is numbered; its record holds every change not yet handed
+  // over, so a record's changes include those of any record the writer did not get.
+  if (changed) ++journalSequence;
   if (journaling) {
-    journal.Begin(handedSequence + 1);
+    journal.Begin(journalSequence);
     cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
       journal.Add(key, value);
       return true;
     });
   }
   bool allSaved = false;
-  bool wake = false;
   {
-    std::lock_guard lock(queueMutex);
-    allSaved = unwritten.empty();
-    cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
-      unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
-      return true;
-    });
-    cache.MarkCommitted();
-    if (changed) ++handedSequence;
-    // Changes that failed before are tried again at every hand-over, as at every frame.
-    wake = !unwritten.empty();
-    if (wake) ++requestedWrites;
+    std::unique_lock lock(queueMutex, std::defer_lock);
+    if (wait)
+      lock.lock();
+    else
+      static_cast<void>(lock.try_lock());
+    if (lock.owns_lock()) {
+      // Every earlier record's changes saved, the last record's included (a frame that found
+      // the lock taken has a record whose changes the writer never got).
+      allSaved = unwritten.empty() && handedSequence + (changed ? 1 : 0) == journalSequence;
+      cache.ForEachPending([&](const std::string& key, const PreferenceCache::Value& value) {
+        unwritten.insert_or_assign(key, Unwritten{value, ++nextVersion});
+        return true;
+      });
+      cache.MarkCommitted();
+      handedSequence = journalSequence;
+      // Changes that failed before are tried again at every hand-over, as at every frame. The
+      // writer takes them at its next round, woken by no one: a wake-up costs the game thread
+      // a system call, and a kill loses nothing meanwhile.
+      if (!unwritten.empty()) ++requestedWrites;
+    }
   }
-  // Woken after the lock is let go, so the writer does not wake only to wait for it.
-  if (wake) writerWake.notify_one();
   if (!journaling) return;
   // With everything before it saved, the record starts the journal again from its beginning.
   // A failed write leaves a gap the journal ends at; the next restart closes it.
@@ -113,10 +131,14 @@ void SqlitePreferenceStore::WriteInPlace() {
   if (doneWrites != requestedWrites) WriteHandedOver(lock);
 }
 
-void SqlitePreferenceStore::ReportOutcomes() {
+void SqlitePreferenceStore::ReportOutcomes(bool wait) {
   std::vector<Outcome> taken;
   {
-    std::lock_guard lock(queueMutex);
+    std::unique_lock lock(queueMutex, std::defer_lock);
+    if (wait)
+      lock.lock();
+    else if (!lock.try_lock())
+      return;  // reported at a later frame
     taken.swap(outcomes);
   }
   for (const Outcome& outcome : taken) {
@@ -148,9 +170,14 @@ void SqlitePreferenceStore::RunWriter() {
 #endif
   std::unique_lock lock(queueMutex);
   while (true) {
-    writerWake.wait(lock, [this] { return stopWriter || doneWrites != requestedWrites; });
-    if (doneWrites == requestedWrites) break;  // stopping, with nothing left to write
-    WriteHandedOver(lock);
+    // Rounds at a steady pace, each writing all the frames handed over since the last; a
+    // waiting commit or the store's closing wakes it at once.
+    writerWake.wait_for(lock, kWriterRound, [this] { return stopWriter || wakeWriter; });
+    wakeWriter = false;
+    if (doneWrites != requestedWrites)
+      WriteHandedOver(lock);
+    else if (stopWriter)
+      break;  // stopping, with nothing left to write
   }
 }
 

@@ -25,48 +25,52 @@ TEST(InterstitialPolicy, HoldsBackAdvertsEarlyInASessionTooOftenAndWhileThePlaye
     float gameInterval;
     InterstitialVerdict expected;
   };
-  auto with = [](auto change) {
+  // A plain function pointer rather than a template: g++ 12 at -O3 fails inside its inliner on
+  // the lambdas of the table below when each one instantiates a helper of its own.
+  using Change = void (*)(InterstitialMoment&);
+  const auto with = [](Change change) {
     InterstitialMoment moment = Calm();
     change(moment);
     return moment;
   };
   const Case cases[] = {
       {"a calm moment", Calm(), 15.0f, InterstitialVerdict::Show},
-      {"the first one of a session, after the grace", with([](auto& m) {
+      {"the first one of a session, after the grace", with([](InterstitialMoment& m) {
          m.sinceLastShown.reset();
          m.sessionSeconds = 180.0;
        }),
        15.0f, InterstitialVerdict::Show},
-      {"within the first three minutes", with([](auto& m) { m.sessionSeconds = 179.0; }), 15.0f,
+      {"within the first three minutes", with([](InterstitialMoment& m) { m.sessionSeconds = 179.0; }), 15.0f,
        InterstitialVerdict::SessionGrace},
-      {"the very first purchase of a session", with([](auto& m) {
+      {"the very first purchase of a session", with([](InterstitialMoment& m) {
          m.sessionSeconds = 3.0;
          m.sinceLastShown.reset();
        }),
        15.0f, InterstitialVerdict::SessionGrace},
-      {"a first session before the first level-up", with([](auto& m) {
+      {"a first session before the first level-up", with([](InterstitialMoment& m) {
          m.firstSession = true;
          m.levelledUp = false;
        }),
        15.0f, InterstitialVerdict::BeforeFirstLevelUp},
-      {"a first session after the first level-up", with([](auto& m) { m.firstSession = true; }), 15.0f,
+      {"a first session after the first level-up", with([](InterstitialMoment& m) { m.firstSession = true; }),
+       15.0f, InterstitialVerdict::Show},
+      {"a later session at level 1 still", with([](InterstitialMoment& m) { m.levelledUp = false; }), 15.0f,
        InterstitialVerdict::Show},
-      {"a later session at level 1 still", with([](auto& m) { m.levelledUp = false; }), 15.0f,
-       InterstitialVerdict::Show},
-      {"15 s after the last one, though the game allows 15 s", with([](auto& m) { m.sinceLastShown = 15.0; }),
-       15.0f, InterstitialVerdict::TooSoon},
-      {"89 s after the last one", with([](auto& m) { m.sinceLastShown = 89.0; }), 15.0f,
+      {"15 s after the last one, though the game allows 15 s",
+       with([](InterstitialMoment& m) { m.sinceLastShown = 15.0; }), 15.0f, InterstitialVerdict::TooSoon},
+      {"89 s after the last one", with([](InterstitialMoment& m) { m.sinceLastShown = 89.0; }), 15.0f,
        InterstitialVerdict::TooSoon},
-      {"90 s after the last one", with([](auto& m) { m.sinceLastShown = 90.0; }), 15.0f,
+      {"90 s after the last one", with([](InterstitialMoment& m) { m.sinceLastShown = 90.0; }), 15.0f,
        InterstitialVerdict::Show},
-      {"a longer interval of the game's wins", with([](auto& m) { m.sinceLastShown = 100.0; }), 120.0f,
-       InterstitialVerdict::TooSoon},
-      {"a finger held down", with([](auto& m) { m.fingerDown = true; }), 15.0f,
+      {"a longer interval of the game's wins", with([](InterstitialMoment& m) { m.sinceLastShown = 100.0; }),
+       120.0f, InterstitialVerdict::TooSoon},
+      {"a finger held down", with([](InterstitialMoment& m) { m.fingerDown = true; }), 15.0f,
        InterstitialVerdict::FingerDown},
-      {"a tap 0.4 s before the one that asked", with([](auto& m) { m.tapGap = 0.4; }), 15.0f,
+      {"a tap 0.4 s before the one that asked", with([](InterstitialMoment& m) { m.tapGap = 0.4; }), 15.0f,
        InterstitialVerdict::Tapping},
-      {"a tap a full second before", with([](auto& m) { m.tapGap = 1.0; }), 15.0f, InterstitialVerdict::Show},
-      {"the first tap of the session", with([](auto& m) { m.tapGap.reset(); }), 15.0f,
+      {"a tap a full second before", with([](InterstitialMoment& m) { m.tapGap = 1.0; }), 15.0f,
+       InterstitialVerdict::Show},
+      {"the first tap of the session", with([](InterstitialMoment& m) { m.tapGap.reset(); }), 15.0f,
        InterstitialVerdict::Show},
   };
   for (const Case& c : cases) {

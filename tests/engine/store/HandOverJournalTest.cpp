@@ -90,6 +90,7 @@ TEST_P(HandOverJournalDamage, LeavesOutTheDamagedLastRecordAndKeepsTheOnesBefore
   ASSERT_TRUE(journal.Start(file).has_value());
   WriteFrames(journal, 3);
   std::string bytes = ReadBytes(file);
+  bytes.resize(static_cast<size_t>(journal.Size()));  // the records, without the room after them
   GetParam().apply(bytes);
   WriteBytes(file, bytes);
 
