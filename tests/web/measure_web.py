@@ -92,12 +92,16 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--cars", default="", help="only the frame rate with these car counts (e.g. 300,1000)")
     parser.add_argument("--seconds", type=float, default=30.0, help="seconds each car count is measured")
+    parser.add_argument("--scale", type=float, default=3, help="the phone's device pixel ratio (the page caps it at 2)")
     options = parser.parse_args()
     site = pathlib.Path(options.site)
     figures = {"sizes": sizes(site)}
     profile = tempfile.mkdtemp(prefix="beltdrop-measure-")
     server = web_test.Server(site)
     driver = web_test.open_browser(profile)
+    if options.scale != 3:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": options.scale, "mobile": True})
     failures = web_test.Failures()
     try:
         if options.cars:
