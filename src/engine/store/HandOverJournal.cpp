@@ -23,8 +23,9 @@ constexpr size_t kCrcAt = 16;
 // A journal past this is not read (no store hands over that much unsaved) nor written further.
 constexpr int64_t kMaxBytes = 64 * 1024 * 1024;
 // The start of the file is mapped into memory and its pages touched once: a record that fits
-// there is a copy into memory, not a system call. Records past it are written.
-constexpr size_t kMappedBytes = 1024 * 1024;
+// there is a copy into memory, not a system call. Records past it are written. Small, as the
+// file of a store that is never opened again stays in memory until the machine restarts.
+constexpr size_t kMappedBytes = 64 * 1024;
 
 enum class Kind : uint8_t { Remove = 0, Int = 1, Float = 2, Text = 3 };
 
