@@ -168,9 +168,9 @@ class EconomySim {
       for (int m : shops[static_cast<size_t>(t)]) {
         const int32_t carLevelNow = carLevel[static_cast<size_t>(m)];
         if (carLevelNow <= 0) continue;
-        // The spawner checks once a frame, so an interval lasts whole frames.
-        const double interval =
-            std::ceil(static_cast<double>(Model(m).GetSpawningRate(carLevelNow)) / kFrame - 1e-6) * kFrame;
+        // The spawner checks once a frame but keeps what its timer ran past the interval, so
+        // the cars come at the model's interval on average.
+        const double interval = static_cast<double>(Model(m).GetSpawningRate(carLevelNow));
         double& timer = spawnTimer[static_cast<size_t>(m)];
         timer += kStep;
         while (timer >= interval) {

@@ -34,6 +34,9 @@ constexpr const char* kDeathVolumeTag = "DeathVolume";
 // Seconds of one camera slide between neighbouring treadmills.
 constexpr float kCameraMoveSeconds = 0.6f;
 constexpr float kSkyDomeDiameter = 1600.0f;
+// Units per second a spawned car starts with towards the drop: about the ride speed of an
+// unbought belt, so a car leaves its spawn point at once.
+constexpr float kSpawnSpeed = 1.3f;
 
 GameObject& StaticBox(Scene& scene, GameObject* parent, const std::string& name, glm::vec3 position,
                       glm::vec3 size, glm::vec4 color, bool visible = true) {
@@ -157,6 +160,7 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     spawner.spawningPositionsParent = spawnPoints;
     // A spawn point stays occupied until the last car has moved a body length and a bit on.
     spawner.spawnClearance = glm::vec2(world.car.bodySize.x + 0.1f, world.car.bodySize.z + 0.2f);
+    spawner.spawnSpeed = kSpawnSpeed;
     for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
       spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
     built.carsParents.push_back(&parent);

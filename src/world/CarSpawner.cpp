@@ -7,6 +7,7 @@
 #include "core/CarProgress.h"
 #include "core/LevelManager.h"
 #include "engine/base/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/ObjectPool.h"
 #include "engine/scene/Scene.h"
@@ -39,13 +40,14 @@ void CarSpawner::Update() {
     // Not owned: its timer waits at its value, so the first car comes one full interval
     // after the purchase.
     if (level <= 0) continue;
-    // A car due while every spawn point is occupied waits with its timer full, and the timer
-    // starts again only from the frame it spawned.
-    if (carTimers[i] >= carData->GetSpawningRate(level)) {
-      if (!TrySpawnCar(*carData)) continue;
-      carTimers[i] = 0.0f;
-    }
-    carTimers[i] += frame;
+    // A car due while every spawn point is occupied waits for a clear one. Its timer runs on
+    // meanwhile, up to one interval more, and the spawn takes one interval off it, so a short
+    // wait (several models due in one frame) costs the model no car; a belt whose points stay
+    // occupied gets its cars later.
+    const float interval = carData->GetSpawningRate(level);
+    if (carTimers[i] >= interval && TrySpawnCar(*carData))
+      carTimers[i] = std::max(carTimers[i] - interval, 0.0f);
+    carTimers[i] = std::min(carTimers[i] + frame, 2.0f * interval);
   }
 }
 
@@ -85,8 +87,12 @@ bool CarSpawner::TrySpawnCar(const CarData& carData) {
   for (int k = 0; k < count; ++k) {
     const int index = (next + k) % count;
     if (!IsSpawnPointClear(points->GetTransform().GetChild(index).Position())) continue;
-    spawningPositionIndex = index;
-    SpawnCar(CarArgs(&carData));
+    spawningPositionIndex = (index + 1) % count;
+    GameObject* car = SpawnAt(carData, points->GetTransform().GetChild(index).Position(),
+                              Transform::QuatFromEuler(kSpawnEulerAngles));
+    // A car taken from the pool would start at rest.
+    if (car != nullptr && spawnSpeed > 0.0f)
+      if (auto* body = car->GetComponent<Rigidbody>()) body->SetVelocity(glm::vec3(0.0f, 0.0f, spawnSpeed));
     return true;
   }
   return false;

@@ -28,7 +28,8 @@ class CarSpawner : public Component {
   int32_t spawningPositionIndex = 0;
   /// The models this treadmill spawns; catalogue assets that outlive the scene.
   std::vector<const CarData*> carDatas;
-  /// Seconds since each model's last spawn, one per entry of `carDatas`; zeros at start.
+  /// Each model's timer, seconds, one per entry of `carDatas`; zeros at start. A spawn takes
+  /// one interval off it, so what it ran past the interval counts towards the next car.
   std::vector<float> carTimers;
   /// Run statistic for reports: cars this spawner has placed, restored ones included.
   int64_t carsSpawned = 0;
@@ -38,11 +39,15 @@ class CarSpawner : public Component {
   /// dropped onto the last one would ride on it and the next ones would heap up. Zero: the
   /// points are never looked at.
   glm::vec2 spawnClearance{0.0f};
+  /// Units per second along world +Z (the way the belt carries) a car spawned by its timer
+  /// starts with: a car starting at rest is slow to leave its point clear for the next.
+  float spawnSpeed = 0.0f;
 
   /// Spawns one car of the record's model at the next spawn point (a null model does nothing).
   void SpawnCar(const CarArgs& args);
   /// Spawns one car of `carData` at the first clear spawn point from the next one in turn;
-  /// false, spawning nothing, when every point is occupied (see `spawnClearance`).
+  /// false, spawning nothing, when every point is occupied (see `spawnClearance`). The car
+  /// starts at `spawnSpeed`.
   bool TrySpawnCar(const CarData& carData);
   /// Whether no car under this object keeps the spawn point at world `point` occupied.
   bool IsSpawnPointClear(const glm::vec3& point) const;

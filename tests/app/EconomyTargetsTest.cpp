@@ -46,12 +46,12 @@ TEST(EconomyTargets, NamesTheMissedTargetAndItsFigure) {
 // Targets the shipped tuning does not reach, with the reason (the README gives the figures).
 // The shops sell 50 cards x (53 levels + 3 sizes) = 2800 purchases that fill the bar, and 50
 // levels must be reached with them, so a level takes at most 56 purchases (44 today).
-// - Balance after a purchase, demo kit (38.9 %): cannot hold. The video pays fifteen times the
+// - Balance after a purchase, demo kit (39.1 %): cannot hold. The video pays fifteen times the
 //   highest price H at every level-up and the player buys the cheapest offer first, each at
 //   most H, so at least 12 purchases of every level leave a balance of 3 H or more, above 3
 //   times the cheapest next price: at most 1 - 12 / 56 = 79 % (73 % with 44 a level).
-// - Balance after a purchase, no kit (68.4 %): every purchase that misses comes within two
-//   minutes after a level-up (492 of 492), bought with the reward of five times H; cheaper or
+// - Balance after a purchase, no kit (68.5 %): every purchase that misses comes within two
+//   minutes after a level-up (490 of 490), bought with the reward of five times H; cheaper or
 //   dearer new cards did not change the share (66-68 %). Not shown impossible, not reached.
 // - Reward worth 1 to 5 minutes: cannot hold at both ends. Late: level 20 by 6 h and the last
 //   card (level 50) not before 48 h leave 84 minutes a level; unless belt upgrades (16 in those

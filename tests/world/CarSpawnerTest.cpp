@@ -179,7 +179,7 @@ TEST_F(CarSpawnerTest, DueCarWaitsWhileEveryPointIsOccupiedAndTakesTheFirstOneCl
   ASSERT_EQ(cars.size(), 3u);
   t.Step(12, kFrame);  // due again, but the floating cars keep every point occupied
   EXPECT_EQ(CarsOf(*first).size(), 3u);
-  EXPECT_GE(first->carTimers[0], 1.0f);  // the timer waits full
+  EXPECT_FLOAT_EQ(first->carTimers[0], 2.0f);  // the timer runs on, up to one interval more
 
   // The car on point 1 moves on along the belt, just out of its point's box.
   cars[1]->GetTransform().SetPosition(cars[1]->GetTransform().Position() + glm::vec3(0.0f, 0.0f, 2.1f));
@@ -189,7 +189,18 @@ TEST_F(CarSpawnerTest, DueCarWaitsWhileEveryPointIsOccupiedAndTakesTheFirstOneCl
   EXPECT_NEAR(cars[3]->GetTransform().Position().x, 1.0f, 1e-5f);
   EXPECT_NEAR(cars[3]->GetTransform().Position().z, 5.0f, 1e-5f);
   EXPECT_EQ(first->spawningPositionIndex, 2);
-  EXPECT_FLOAT_EQ(first->carTimers[0], kFrame);  // counting again from the spawn
+  EXPECT_FLOAT_EQ(first->carTimers[0], 1.0f + kFrame);  // one interval taken off: the next is due at once
+}
+
+TEST_F(CarSpawnerTest, CarDueByItsTimerStartsTowardsTheDropAtTheSpawnSpeed) {
+  first->spawnSpeed = 1.5f;
+  SetLevel(red, 1);
+  t.Step(5, kFrame);
+  const std::vector<Car*> cars = CarsOf(*first);
+  ASSERT_EQ(cars.size(), 1u);
+  const Rigidbody* body = cars[0]->GetGameObject().GetComponent<Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(glm::distance(body->Velocity(), glm::vec3(0.0f, 0.0f, 1.5f)), 0.0f, 1e-4f);
 }
 
 TEST_F(CarSpawnerTest, RestoredCarTakesExactlyTheGivenPlacementAndLeavesTheSpawnPointsAlone) {
