@@ -174,24 +174,26 @@ struct WheelContact {
 
 /// The world's record of one registered body. Fields every step reads come first, so that
 /// a step touches as few cache lines of it as it can.
-struct BulletBody {
-  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+struct alignas(64) BulletBody {
+  // Read for every broadphase pair of the body, in the pairs' order (the wheels' ground and the
+  // contact test's filter), so kept together on the record's first two cache lines.
   // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
   // (world, contact threshold included), as of the last time its broadphase box was set.
   btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
-  // Owned Bullet objects, each declared after what it points at.
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btRigidBody> body;
-  std::vector<BulletCollider*> solids;  // compound child order
-  Rigidbody* rigidbody = nullptr;
-  Transform* transform = nullptr;     // the body's object's: it never changes
-  std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
-  std::vector<WheelMount> mounts;     // `wheels` order, as of the last rebuild
+  std::vector<WheelMount> mounts;  // `wheels` order, as of the last rebuild
+  uint64_t groundStamp = 0;        // the index pass that filled `ground`; 0: filled by a query
   // The solid colliders the wheels may land on this step: those of the broadphase pairs of
   // the body (its box covers the wheels, so every collider a suspension ray can meet is
   // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  uint64_t groundStamp = 0;             // the index pass that filled `ground`; 0: filled by a query
+  std::vector<BulletCollider*> solids;                     // compound child order
+  btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
+  // Owned Bullet objects, each declared after what it points at.
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;       // the body's object's: it never changes
+  std::vector<AttachedStamp> stamps;    // `attached` order, as of the last rebuild
   std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.

@@ -133,15 +133,18 @@ std::filesystem::path HandOverJournal::PathFor(const std::filesystem::path& stor
   if (error) absolute = storeFile;
   // The user's memory-backed folder: a write there never waits for a disk busy with other
   // work, and its files outlive the process (not a restart of the machine, which the
-  // database's own unsynced commits do not survive either).
+  // database's own unsynced commits do not survive either). Only a folder that is the user's
+  // own and closed to others: in a shared one such as /dev/shm another account could plant a
+  // journal under the predictable name and have it replayed into this save.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  for (const char* folder : {runtime, "/dev/shm"}) {
-    if (folder == nullptr || *folder == '\0' || access(folder, W_OK | X_OK) != 0) continue;
-    if (!std::filesystem::is_directory(folder, error)) continue;
+  struct stat folder {};
+  if (runtime != nullptr && *runtime != '\0' && stat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode) &&
+      folder.st_uid == geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+      access(runtime, W_OK | X_OK) == 0) {
     // FNV-1a of the store's path: the same name for the same store from run to run.
     uint64_t hash = 0xcbf29ce484222325ull;
     for (unsigned char c : absolute.string()) hash = (hash ^ c) * 0x100000001b3ull;
-    return std::filesystem::path(folder) / fmt::format("beltdrop-{:016x}-handover", hash);
+    return std::filesystem::path(runtime) / fmt::format("beltdrop-{:016x}-handover", hash);
   }
   std::filesystem::path journal = storeFile;
   journal += "-handover";
@@ -150,7 +153,7 @@ std::filesystem::path HandOverJournal::PathFor(const std::filesystem::path& stor
 
 HandOverJournal::Replay HandOverJournal::Read(const std::filesystem::path& file, uint64_t savedSequence) {
   Replay replay;
-  int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) {
     if (errno != ENOENT) replay.problem = "cannot read it: " + ErrnoText(errno);
     return replay;
@@ -159,6 +162,8 @@ HandOverJournal::Replay HandOverJournal::Read(const std::filesystem::path& file,
   struct stat info {};
   if (fstat(in, &info) != 0) {
     replay.problem = "cannot read it: " + ErrnoText(errno);
+  } else if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    replay.problem = "it is not a file of this user's";
   } else if (info.st_size > kMaxBytes) {
     replay.problem = fmt::format("it is too large to be ours ({} bytes)", info.st_size);
   } else {
@@ -223,7 +228,7 @@ void HandOverJournal::Close() {
 std::expected<void, std::string> HandOverJournal::Start(const std::filesystem::path& file) {
   Close();
   path = file;
-  fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::unexpected(ErrnoText(errno));
   // Without the mapping every record is written with a system call, as the ones past it are.
   if (ftruncate(fd, static_cast<off_t>(kMappedBytes)) == 0) {

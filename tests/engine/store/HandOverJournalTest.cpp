@@ -217,5 +217,28 @@ TEST(HandOverJournal, AJournalOfAnotherStoreIsLeftOutWithAWarning) {
   EXPECT_EQ(log.Count(LogLevel::Error, "STORE:"), 0);
 }
 
+// The journal's name is predictable, so a link planted under it must neither be followed when
+// the journal starts (that would empty the file it points at) nor read when the store opens.
+TEST(HandOverJournal, ALinkUnderTheJournalsNameIsNeitherFollowedNorRead) {
+  test::TempDir dir;
+  const fs::path target = dir / "someone-elses-file";
+  const fs::path link = dir / "prefs.db-handover";
+  {
+    HandOverJournal journal;
+    ASSERT_TRUE(journal.Start(target).has_value());
+    WriteFrames(journal, 2);
+  }
+  const std::string before = ReadBytes(target);
+  fs::create_symlink(target, link);
+
+  const HandOverJournal::Replay replay = HandOverJournal::Read(link, 0);
+  EXPECT_TRUE(replay.changes.empty());
+  EXPECT_FALSE(replay.problem.empty());
+
+  HandOverJournal journal;
+  EXPECT_FALSE(journal.Start(link).has_value());
+  EXPECT_EQ(ReadBytes(target), before);
+}
+
 }  // namespace
 }  // namespace bd
