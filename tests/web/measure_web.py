@@ -38,22 +38,25 @@ def memory(driver):
             "wasmMemoryMB": round(wasm / 2**20, 1)}
 
 
-BELTS, LANES, PITCH = 5, 3, 3.6
+BELTS, LANES, PITCH, BACK = 5, 3, 3.6, 4.0
 
 
-def car_grants(cars, step):
+def car_grants(cars, step, seconds):
     """The developer grants that restore `cars` cars onto the five belts in rows of three, as
-    bench/window-fps.sh gives the desktop window, and the belt length they need."""
+    bench/window-fps.sh gives the desktop window, and the belt length they need: the rows stand
+    at the far end, the front row a minute's ride (1.5 units a second plus 10) from the drop,
+    so the belts still carry every car when the run ends."""
     per = cars // BELTS
     rows = (per + LANES - 1) // LANES
-    length = max(rows * PITCH + 8, 36)
+    ride = float(os.environ.get("BELTDROP_BENCH_RIDE", 1.5 * seconds + 10))
+    length = max(BACK + max(rows - 1, 0) * PITCH + ride, 36)
     grants = []
     for b in range(BELTS):
         grants.append(f"LastCarsAmount_CarsParent{b}={per}")
         for i in range(per):
             lane, row = i % LANES, i // LANES
             x = step * b + (lane / 2 - 0.5) * 4.5
-            z = -(rows - 1) * PITCH / 2 + row * PITCH
+            z = length / 2 - ride - row * PITCH
             key = f"CarState{i}childOfCarsParent{b}"
             grants += [f"{key}type=int:{i % 4}", f"{key}position=text:{x:.3f}_0.52_{z:.3f}",
                        f"{key}rotation=text:0_180_0"]
@@ -62,7 +65,8 @@ def car_grants(cars, step):
 
 def cars_frame_rate(driver, server, failures, cars, seconds):
     """Frames per second of the page with `cars` cars restored on longer belts."""
-    grants, length = car_grants(cars, float(os.environ.get("BELTDROP_BELT_STEP", "-14")))
+    # The ride covers the page load and the settling before the counted seconds too.
+    grants, length = car_grants(cars, float(os.environ.get("BELTDROP_BELT_STEP", "-14")), seconds + 10)
     tuning = json.loads((web_test.ROOT / "assets/tuning.json").read_text())
     tuning["world"]["beltLength"] = length
     name = f"/save/bench-{cars}.json"
