@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/store/PreferenceStore.h"
+#include "support/FileBytes.h"
 #include "support/TestEngine.h"
 
 namespace bd {
@@ -20,17 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // Writes records 1..count, record n setting "frame" to n and "name" to "frame n".
 void WriteFrames(HandOverJournal& journal, int count) {

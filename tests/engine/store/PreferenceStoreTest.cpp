@@ -21,6 +21,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/store/SqlitePreferenceStore.h"
+#include "support/FileBytes.h"
 #include "support/TestEngine.h"
 
 namespace bd {
@@ -28,17 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // Runs `sql` through the sqlite3 command-line tool; nullopt when the tool is missing.
 std::optional<std::string> SqliteTool(const fs::path& file, const std::string& sql) {
