@@ -17,6 +17,7 @@
 
 #include "app/GameRun.h"
 #include "engine/base/Log.h"
+#include "engine/window/FramePacer.h"
 #include "engine/window/SdlWindow.h"
 #include "support/TestEngine.h"
 
@@ -104,11 +105,14 @@ TEST_F(WindowRun, RunsTheWindowForItsSecondsAndSavesTheScreenshotAtTheWindowSize
   ASSERT_TRUE(png.has_value()) << "no PNG written";
   EXPECT_EQ(*png, size);
   // Frames of real time: a second of game takes about a second, however fast the machine,
-  // less what the cap on steps per frame left out when frames came too slowly.
+  // less what the cap on steps per frame left out when frames came too slowly. The first frame
+  // has nothing before it to measure and counts one slot of the frame rate, so the game clock
+  // may lead the wall clock by that slot, never by more.
   const double gameSeconds = report["simulatedSeconds"].get<double>();
   const double dropped = report["droppedSeconds"].get<double>();
+  const double firstFrameSeconds = 1.0 / FramePacer::kDefaultFrameRate;
   EXPECT_GE(gameSeconds + dropped, 1.0 - 1e-6);
-  EXPECT_LE(gameSeconds, report["wallSeconds"].get<double>() + 1e-6);
+  EXPECT_LE(gameSeconds, report["wallSeconds"].get<double>() + firstFrameSeconds + 1e-6);
   EXPECT_GE(report["wallSeconds"].get<double>(), 0.9);
   EXPECT_GT(report["frames"].get<int>(), 0);
   // The run ended through the quit path: the store is on disk.
