@@ -57,6 +57,8 @@ void CarEarnings::OnSpawned() {
     body->SetAngularVelocity(glm::vec3(0.0f));
   }
   accumulatedCoins = 0;
+  labelAlpha = -1.0f;
+  labelShown = true;
   // A reused car would otherwise show its last ride's coins until the next tick.
   if (WorldText* text = coinsAccumulatedText.Get()) text->SetText(FormatAmount(accumulatedCoins));
 }
@@ -65,6 +67,15 @@ void CarEarnings::UpdateAccumulatedCoins() {
   const int32_t earnings = car ? car->GetEarnings() : 0;
   accumulatedCoins = SaturatingAdd(accumulatedCoins, earnings);
   RefreshLabel();
+}
+
+void CarEarnings::SetLabelLook(float alpha, float scale) {
+  WorldText* text = coinsAccumulatedText.Get();
+  if (text == nullptr) return;
+  if (labelSize <= 0.0f) labelSize = text->size;
+  labelAlpha = std::clamp(alpha, 0.0f, 1.0f);
+  text->color.a = labelAlpha;
+  text->size = labelSize * scale;
 }
 
 void CarEarnings::RefreshLabel() {

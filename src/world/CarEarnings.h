@@ -28,12 +28,20 @@ class CarEarnings : public Component {
   Ref<WorldText> coinsAccumulatedText;
   /// Coins collected since the car was taken from the pool; never wraps past the int32 range.
   int32_t accumulatedCoins = 0;
+  /// How much of the label shows, 0..1, as the belt's label thinning last set it; below 0
+  /// until it first looks at the car after a spawn.
+  float labelAlpha = -1.0f;
+  /// Whether the belt's label thinning shows this label.
+  bool labelShown = true;
 
   /// One earnings tick: adds the car's per-tick earnings (saturating at 2 147 483 647)
   /// and refreshes the label text and scale.
   void UpdateAccumulatedCoins();
   /// The counter.
   int32_t GetAccumulatedEarnings() const { return accumulatedCoins; }
+  /// The label's look only (the counter is untouched): its alpha, 0..1, and its glyph size
+  /// as a share of the template's.
+  void SetLabelLook(float alpha, float scale);
 
   void Awake() override;
   void Start() override;
@@ -45,6 +53,9 @@ class CarEarnings : public Component {
   void RefreshLabel();
   // Label root forward = opposite of the camera's forward.
   void FaceCamera();
+
+  // The label's glyph size on the template; 0 until the label is first found.
+  float labelSize = 0.0f;
 };
 
 }  // namespace bd
