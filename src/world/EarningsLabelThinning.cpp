@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/WorldText.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -18,7 +19,7 @@ void EarningsLabelThinning::Thin(std::span<Spot> spots, float dropZ, float beltL
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return spots[a].position.z > spots[b].position.z; });
   const float length = beltLength > 0.0f ? beltLength : 1.0f;
-  std::vector<glm::vec3> kept;  // shown labels' cars, nearest the drop first
+  std::vector<const Spot*> kept;  // shown labels, nearest the drop first
   kept.reserve(spots.size());
   for (size_t index : order) {
     Spot& spot = spots[index];
@@ -31,46 +32,48 @@ void EarningsLabelThinning::Thin(std::span<Spot> spots, float dropZ, float beltL
     if (fromDrop > kKeepNearDrop) {
       const float share = spot.shown ? kStayShare : 1.0f;
       const float gap = (kNearGap + (kFarGap - kNearGap) * far) * share;
-      const float file = kFile * share;
       // The kept cars are in order of Z, so the walk back stops at the first one too far ahead.
       for (size_t k = kept.size(); k-- > 0;) {
-        if (kept[k].z - at.z >= gap) break;
-        if (std::abs(kept[k].x - at.x) < file) {
+        const Spot& ahead = *kept[k];
+        if (ahead.position.z - at.z >= gap) break;
+        if (std::abs(ahead.position.x - at.x) < (ahead.width + spot.width) * 0.5f * share) {
           show = false;
           break;
         }
       }
     }
     spot.shown = show;
-    if (show) kept.push_back(at);
+    if (show) kept.push_back(&spot);
   }
 }
 
 void EarningsLabelThinning::LateUpdate() {
+  untilLook -= GetEngine().GetTime().DeltaTime();
+  if (untilLook > 0.0f) return;
+  untilLook = kLookSeconds;
+  Look();
+}
+
+void EarningsLabelThinning::Look() {
   Transform& parent = GetTransform();
-  cars.clear();
+  const auto count = static_cast<size_t>(parent.ChildCount());
+  cars.resize(count);
   spots.clear();
-  for (int i = 0; i < parent.ChildCount(); ++i) {
-    GameObject& car = parent.GetChild(i).Owner();
-    auto* earnings = car.GetComponent<CarEarnings>();
-    if (earnings == nullptr || !car.ActiveInHierarchy()) continue;
-    cars.push_back(earnings);
-    spots.push_back({car.GetTransform().Position(), earnings->labelShown, 1.0f});
+  looked.clear();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject& car = parent.GetChild(static_cast<int>(i)).Owner();
+    Ref<CarEarnings>& earnings = cars[i];
+    if (!earnings || &earnings->GetGameObject() != &car) earnings = car.GetComponent<CarEarnings>();
+    if (!earnings || !car.ActiveInHierarchy()) continue;
+    // The width at full size: labels are compared as they would be drawn unshrunk.
+    const WorldText* text = earnings->coinsAccumulatedText.Get();
+    const float width = text == nullptr ? 0.0f : LabelWidth(text->GetText().size(), earnings->LabelSize());
+    spots.push_back({car.GetTransform().Position(), width, earnings->labelShown, 1.0f});
+    looked.push_back(earnings.Get());
   }
   Thin(spots, dropZ, beltLength);
-
-  const float fade = kFadePerSecond * GetEngine().GetTime().DeltaTime();
-  for (size_t i = 0; i < cars.size(); ++i) {
-    CarEarnings& earnings = *cars[i];
-    const float target = spots[i].shown ? 1.0f : 0.0f;
-    // A car just taken from the pool starts at its look; a riding one fades towards it.
-    float alpha = earnings.labelAlpha < 0.0f
-                      ? target
-                      : earnings.labelAlpha + std::clamp(target - earnings.labelAlpha, -fade, fade);
-    earnings.labelShown = spots[i].shown;
-    earnings.SetLabelLook(alpha, spots[i].scale);
-  }
-  cars.clear();  // no car is held past this frame
+  for (size_t i = 0; i < looked.size(); ++i) looked[i]->SetLabelLook(spots[i].shown, spots[i].scale);
+  looked.clear();  // no car is held past this look
 }
 
 }  // namespace bd

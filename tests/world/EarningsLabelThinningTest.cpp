@@ -20,6 +20,8 @@ using Spot = EarningsLabelThinning::Spot;
 // A belt 36 long whose drop is at Z = 18, as the game's: the kept zone ends at Z = 9.
 constexpr float kDropZ = 18.0f;
 constexpr float kLength = 36.0f;
+// A label of four characters ("1.2k") at the game's glyph size.
+constexpr float kWidth = EarningsLabelThinning::LabelWidth(4, 0.9f);
 
 struct Placed {
   const char* name;
@@ -43,7 +45,7 @@ const Placed kBelt[] = {
 
 std::vector<Spot> Spots(const std::vector<size_t>& order) {
   std::vector<Spot> spots;
-  for (size_t i : order) spots.push_back({kBelt[i].position, false, 0.0f});
+  for (size_t i : order) spots.push_back({.position = kBelt[i].position, .width = kWidth, .shown = false});
   return spots;
 }
 
@@ -63,9 +65,30 @@ TEST(EarningsLabelThinning, ShowsTheLabelNearestTheDropOfEachCrowdAndKeepsThoseN
   }
 }
 
+TEST(EarningsLabelThinning, ShortAmountsInNeighbouringFilesBothShowAndLongOnesMeet) {
+  struct Case {
+    const char* name;
+    size_t characters;
+    bool bothShown;
+  };
+  const Case cases[] = {{"two digits", 2, true}, {"three digits", 3, false}, {"1.25m", 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float width = EarningsLabelThinning::LabelWidth(c.characters, 0.9f);
+    // Mid belt, the second a little behind the first in the next file.
+    std::vector<Spot> spots = {{.position = {0.0f, 0.5f, 0.0f}, .width = width},
+                               {.position = {2.25f, 0.5f, -1.0f}, .width = width, .shown = false}};
+    EarningsLabelThinning::Thin(spots, kDropZ, kLength);
+    EXPECT_TRUE(spots[0].shown);
+    EXPECT_EQ(spots[1].shown, c.bothShown);
+  }
+}
+
 TEST(EarningsLabelThinning, FarLabelsAreDrawnSmaller) {
-  std::vector<Spot> spots = {
-      {{0.0f, 0.5f, 17.0f}}, {{0.0f, 0.5f, 9.0f}}, {{0.0f, 0.5f, 0.0f}}, {{4.5f, 0.5f, -18.0f}}};
+  std::vector<Spot> spots = {{.position = {0.0f, 0.5f, 17.0f}},
+                             {.position = {0.0f, 0.5f, 9.0f}},
+                             {.position = {0.0f, 0.5f, 0.0f}},
+                             {.position = {4.5f, 0.5f, -18.0f}}};
   EarningsLabelThinning::Thin(spots, kDropZ, kLength);
   EXPECT_FLOAT_EQ(spots[0].scale, 1.0f);  // the kept zone: full size
   EXPECT_FLOAT_EQ(spots[1].scale, 1.0f);
@@ -83,7 +106,8 @@ TEST(EarningsLabelThinning, ALabelThatShowsNeedsACloserCarToGoThanOneThatIsHidde
   };
   for (const Case c : {Case{true, true}, Case{false, false}}) {
     SCOPED_TRACE(c.shownBefore ? "was shown" : "was hidden");
-    std::vector<Spot> spots = {{{0.0f, 0.5f, 0.0f}, true}, {{0.0f, 0.5f, -4.0f}, c.shownBefore}};
+    std::vector<Spot> spots = {{.position = {0.0f, 0.5f, 0.0f}, .width = kWidth, .shown = true},
+                               {.position = {0.0f, 0.5f, -4.0f}, .width = kWidth, .shown = c.shownBefore}};
     EarningsLabelThinning::Thin(spots, kDropZ, kLength);
     EXPECT_TRUE(spots[0].shown);
     EXPECT_EQ(spots[1].shown, c.shownAfter);
@@ -132,19 +156,32 @@ TEST(EarningsLabelThinning, FadesTheCrowdedLabelAndShowsItAgainWhenTheCarGetsCle
   EXPECT_LT(belt.cars[1]->coinsAccumulatedText->size, 0.9f);  // past the kept zone: smaller
   EXPECT_FLOAT_EQ(belt.cars[2]->coinsAccumulatedText->size, 0.9f);
 
-  // The crowded car drops back clear of the one ahead: its label fades in over a quarter second.
+  // The crowded car drops back clear of the one ahead: within a tenth of a second the belt
+  // sees it, and its label fades in over a quarter second instead of popping up.
   belt.cars[1]->GetTransform().localPosition.z = -9.0f;
-  belt.test.Step(6);  // 0.1 s
-  EXPECT_NEAR(belt.Alpha(1), 0.4f, 0.01f);
-  belt.test.Step(12);
+  belt.test.Step(9);  // 0.15 s
+  EXPECT_GT(belt.Alpha(1), 0.0f);
+  EXPECT_LT(belt.Alpha(1), 1.0f);
+  belt.test.Step(15);
   EXPECT_FLOAT_EQ(belt.Alpha(1), 1.0f);
   EXPECT_FLOAT_EQ(belt.Alpha(0), 1.0f);
+  EXPECT_FLOAT_EQ(belt.Alpha(2), 1.0f);
 
   // Only the look changed: every counter and its text are as they were.
   for (CarEarnings* car : belt.cars) {
     EXPECT_EQ(car->GetAccumulatedEarnings(), 250);
     EXPECT_EQ(car->coinsAccumulatedText->GetText(), "250");
   }
+}
+
+TEST(EarningsLabelThinning, ACarBackFromThePoolFadesItsLabelInRatherThanFlashingItUp) {
+  LabelledBelt belt;
+  belt.test.Step(1);
+  ASSERT_FLOAT_EQ(belt.Alpha(2), 1.0f);
+  belt.cars[2]->OnSpawned();  // what the pool does when it hands the car out again
+  EXPECT_FLOAT_EQ(belt.Alpha(2), 0.0f);
+  belt.test.Step(30);
+  EXPECT_FLOAT_EQ(belt.Alpha(2), 1.0f);
 }
 
 }  // namespace
