@@ -53,7 +53,7 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     const BulletBody& body = *bodies[i + kCollidersAhead];
     for (const AttachedStamp& stamp : body.stamps) {
       Prefetch(stamp.collider);
-      if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
+      if (stamp.place == AttachedStamp::Place::Child) Prefetch(body.childStamps[stamp.own].transform);
     }
     PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
     for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);

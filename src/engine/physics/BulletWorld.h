@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,19 +69,42 @@ struct LocalStamp {
   glm::vec3 scale{1.0f};
 };
 
-/// What a body's per-step change check compares for one of its colliders. A body keeps one
-/// per collider side by side, so the check reads only this list, the colliders and their
-/// objects' transforms.
+/// A fingerprint of a collider's shape fields and trigger flag, for the per-step change check:
+/// equal fields give equal keys (a zero of either sign counts as one value), and different
+/// fields the same key with a chance of about 2^-64.
+inline uint64_t ShapeKey(const ColliderShapeInternal& shape, bool trigger) {
+  uint64_t key = 0x243F6A8885A308D3ull;
+  const auto mix = [&key](uint32_t word) {
+    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+    key ^= key >> 29;
+  };
+  const auto mixFloat = [&mix](float value) { mix(std::bit_cast<uint32_t>(value + 0.0f)); };
+  mix(static_cast<uint32_t>(shape.kind) | (static_cast<uint32_t>(shape.axis) << 8) |
+      (trigger ? 1u << 16 : 0u));
+  mixFloat(shape.center.x);
+  mixFloat(shape.center.y);
+  mixFloat(shape.center.z);
+  mixFloat(shape.size.x);
+  mixFloat(shape.size.y);
+  mixFloat(shape.size.z);
+  mixFloat(shape.radius);
+  mixFloat(shape.height);
+  return key;
+}
+
+/// What a body's per-step change check compares for one of its colliders: 24 bytes, so that
+/// the stamps of a car's five colliders take two cache lines. A body keeps one per collider
+/// side by side, in `attached` order, so the check reads only this list, the colliders and
+/// their objects' transforms.
 struct AttachedStamp {
   const Collider* collider = nullptr;
-  ColliderShapeInternal shape;
-  bool trigger = false;  // `isTrigger` as last taken in
+  uint64_t key = 0;  // ShapeKey of its fields as last taken in
   // Where the collider sits: on the body's own object (nothing to check: neither object can
-  // change), one level below it (`own`: that object's transform as taken in), or deeper
-  // (`deep`: the record, whose chain is checked).
-  enum class Place { OnBody, Child, Deeper } place = Place::OnBody;
-  LocalStamp own;
-  const BulletCollider* deep = nullptr;
+  // change), one level below it (`Child`: that object's transform as taken in is
+  // `BulletBody::childStamps[own]`), or deeper (`Deeper`: the record, `attached` at the same
+  // place, whose chain is checked).
+  enum class Place : uint8_t { OnBody, Child, Deeper } place = Place::OnBody;
+  uint32_t own = 0;
 };
 
 /// A collider overlapping a trigger after the last step.
@@ -194,6 +218,7 @@ struct alignas(64) BulletBody {
   Rigidbody* rigidbody = nullptr;
   Transform* transform = nullptr;       // the body's object's: it never changes
   std::vector<AttachedStamp> stamps;    // `attached` order, as of the last rebuild
+  std::vector<LocalStamp> childStamps;  // the objects of colliders one level below the body's
   std::vector<BulletCollider*> wheels;  // wheel pass order
   std::vector<BulletCollider*> triggers;
   // Settings as applied to Bullet.
