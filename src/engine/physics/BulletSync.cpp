@@ -178,23 +178,6 @@ void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int grou
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
 }
 
-void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
-      btDiscreteDynamicsWorld::createPredictiveContacts(step);
-      return;
-    }
-  releasePredictiveContacts();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
-}
-
-void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isStaticOrKinematicObject()) body->applyDamping(step);
-  }
-}
-
 void BulletWorld::SyncIn(float step, bool applyForces) {
   // Static colliders follow their transforms. Placing one never changes which records are
   // static (a rebuilt one is put back), so the list stays valid through the loop.

@@ -250,6 +250,7 @@ struct alignas(64) BulletBody {
 /// queries and trigger volumes find them.
 class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
+  using btDiscreteDynamicsWorld::addRigidBody;
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   /// Bullet's pass at the start of a step: skipped while `boxesFresh` holds, else `RefreshAabbs`.
   void updateAabbs() override;
@@ -261,19 +262,46 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// Counts every object joining the world, so that broadphase pairs made since the last
   /// look are noticed.
   void addCollisionObject(btCollisionObject* object, int group, int mask) override;
-  /// Bullet's pass before the collision tests applies damping and predicts each body's pose
-  /// for continuous collision and motion states; neither is used here (our own pass sets the
-  /// broadphase boxes), so only the damping is kept.
+  // Bullet's step walks every body a dozen times (kinematic poses, gravity, damping, hit
+  // fractions, integration, sleep, motion states, forces); with thousands of bodies each walk
+  // reads them from memory again. Here each body gets the same arithmetic in two walks, one
+  // before the collision tests and one after the solver (BulletStep.cpp).
+  /// Bullet's rigid body registration, also keeping the list of kinematic bodies: a body
+  /// turned kinematic or back is taken out and added again.
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  /// Kinematic bodies' speeds from their followed poses: a walk over those bodies alone.
+  void saveKinematicState(btScalar step) override;
+  /// Folded into `predictUnconstraintMotion`.
+  void applyGravity() override;
+  /// The walk before the collision tests, per body: the forces of the last step cleared, a
+  /// kinematic body's speed from its followed pose, gravity and damping. Bullet's own pass
+  /// also predicts each pose for continuous collision and motion states; neither is used
+  /// here (our own pass sets the broadphase boxes).
   void predictUnconstraintMotion(btScalar step) override;
   /// Bullet's predictive contacts serve bodies with continuous collision, which none of ours
   /// has: the pass that looks for them (a pose prediction per body) is skipped unless one does.
   void createPredictiveContacts(btScalar step) override;
+  /// The walk after the solver, per body: the new pose, then the sleep bookkeeping that
+  /// Bullet's `updateActivationState` does (no actions run in between). Bullet's own
+  /// passes when a body has continuous collision.
+  void integrateTransforms(btScalar step) override;
+  /// Done in `integrateTransforms` unless a body has continuous collision.
+  void updateActivationState(btScalar step) override;
+  /// No body of ours has a motion state: nothing to tell.
+  void synchronizeMotionStates() override;
+  /// Done at the start of the next step's first walk (nothing reads the forces in between).
+  void clearForces() override;
   /// True from the pass after a step until the next step's start: every object that moves
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
   bool boxesFresh = false;
   /// Raised whenever a broadphase box is set or an object joins: new pairs may exist.
   uint64_t broadphaseEdits = 0;
+  /// Some body has continuous collision this step: Bullet's own passes then run.
+  bool continuous = false;
+  /// The bodies in the world that were kinematic when they joined it.
+  std::vector<btRigidBody*> kinematicBodies;
 };
 
 /// A pair of collider ids, the lower first.
