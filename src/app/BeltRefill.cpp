@@ -1,0 +1,47 @@
+#include "app/BeltRefill.h"
+
+#include <algorithm>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "world/Car.h"
+#include "world/CarSpawner.h"
+
+namespace bd {
+namespace {
+
+// A car this far below the belt surface is falling into the drop: it no longer counts.
+constexpr float kFallingBelow = -1.0f;
+
+int CarsOnBelt(const CarSpawner& spawner) {
+  const Transform& parent = spawner.GetTransform();
+  int cars = 0;
+  for (int i = 0; i < parent.ChildCount(); ++i) {
+    const Transform& child = parent.GetChild(i);
+    const GameObject& car = child.Owner();
+    if (car.ActiveSelf() && car.GetComponent<Car>() != nullptr && child.Position().y >= kFallingBelow) ++cars;
+  }
+  return cars;
+}
+
+}  // namespace
+
+void BeltRefill::Feed(Engine& engine) {
+  Scene* scene = engine.ActiveScene();
+  if (scene == nullptr) return;
+  for (CarSpawner* spawner : scene->FindAll<CarSpawner>()) {
+    int& target = most[spawner->GetGameObject().InstanceId()];
+    const int cars = CarsOnBelt(*spawner);
+    target = std::max(target, cars);
+    // The models in turn, as the restored cars are; a spawn point still occupied by the last
+    // car made waits for a later frame.
+    for (int missing = target - cars; missing > 0 && !spawner->carDatas.empty(); --missing) {
+      const CarData* model = spawner->carDatas[static_cast<size_t>(refilled) % spawner->carDatas.size()];
+      if (model == nullptr || !spawner->TrySpawnCar(*model)) break;
+      ++refilled;
+    }
+  }
+}
+
+}  // namespace bd
