@@ -13,7 +13,8 @@
 # $BELTDROP_BENCH_SHOTS=DIR also saves the picture 5 s after the start and 5 s before the end
 # (for a look at what is in view; not for timed runs).
 # Usage: bench/window-fps.sh BELTDROP_BINARY CARS [SECONDS]   (prints the cars on the belts at the end,
-# frames per second, frames, wall seconds, cars that fell into the drop and were made again)
+# frames per second, frames, wall seconds, cars that fell into the drop and were made again,
+# the 99th percentile of the frame time in ms)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 binary=$1
@@ -60,4 +61,5 @@ frames=$(grep -o '"frames": *[0-9]*' "$work/report.json" | grep -o '[0-9]*$')
 wall=$(grep -o '"wallSeconds": *[0-9.]*' "$work/report.json" | grep -o '[0-9.]*$')
 onBelts=$(tr -d ' \n' <"$work/report.json" | grep -o '"carsOnBelts":\[[0-9,]*\]' | grep -o '[0-9]*' | awk '{ s += $1 } END { print s + 0 }')
 fallen=$(grep -o '"carsFallen": *[0-9]*' "$work/report.json" | grep -o '[0-9]*$')
-awk -v c="$onBelts" -v f="$frames" -v w="$wall" -v d="$fallen" 'BEGIN { printf "%d %.1f %d %.1f %d\n", c, f / w, f, w, d }'
+p99=$(grep -o '"frameMsP99": *[0-9.]*' "$work/report.json" | grep -o '[0-9.]*$')
+awk -v c="$onBelts" -v f="$frames" -v w="$wall" -v d="$fallen" -v p="$p99" 'BEGIN { printf "%d %.1f %d %.1f %d %.1f\n", c, f / w, f, w, d, p }'

@@ -5,7 +5,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "world/Car.h"
 #include "world/CarSpawner.h"
 
 namespace bd {
@@ -14,13 +13,14 @@ namespace {
 // A car this far below the belt surface is falling into the drop: it no longer counts.
 constexpr float kFallingBelow = -1.0f;
 
+// Every child of a cars parent is a car (the spawner makes them its children); a pooled one
+// is inactive. No component lookup: this runs every frame over every car.
 int CarsOnBelt(const CarSpawner& spawner) {
   const Transform& parent = spawner.GetTransform();
   int cars = 0;
   for (int i = 0; i < parent.ChildCount(); ++i) {
     const Transform& child = parent.GetChild(i);
-    const GameObject& car = child.Owner();
-    if (car.ActiveSelf() && car.GetComponent<Car>() != nullptr && child.Position().y >= kFallingBelow) ++cars;
+    if (child.Owner().ActiveSelf() && child.Position().y >= kFallingBelow) ++cars;
   }
   return cars;
 }
