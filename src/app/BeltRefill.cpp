@@ -28,9 +28,16 @@ int CarsOnBelt(const CarSpawner& spawner) {
 }  // namespace
 
 void BeltRefill::Feed(Engine& engine) {
-  Scene* scene = engine.ActiveScene();
-  if (scene == nullptr) return;
-  for (CarSpawner* spawner : scene->FindAll<CarSpawner>()) {
+  Scene* active = engine.ActiveScene();
+  if (active == nullptr) return;
+  if (active != scene || spawners.empty()) {
+    scene = active;
+    spawners.clear();
+    for (CarSpawner* spawner : active->FindAll<CarSpawner>()) spawners.emplace_back(spawner);
+  }
+  for (const Ref<CarSpawner>& ref : spawners) {
+    CarSpawner* spawner = ref.Get();
+    if (spawner == nullptr) continue;
     int& target = most[spawner->GetGameObject().InstanceId()];
     const int cars = CarsOnBelt(*spawner);
     target = std::max(target, cars);

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
 
 namespace bd {
 
+class CarSpawner;
 class Engine;
+class Scene;
 
 /// Keeps the cars on each belt at the most it has held, for measurements with many cars: a
 /// car that falls into the drop is made again at the belt's spawn points, at its far end, as
@@ -21,6 +26,9 @@ class BeltRefill {
   int64_t Refilled() const { return refilled; }
 
  private:
+  // The belts of `scene`, looked up once it has any: a search of the scene costs a frame dearly.
+  const Scene* scene = nullptr;
+  std::vector<Ref<CarSpawner>> spawners;
   std::unordered_map<uint64_t, int> most;  // spawner object id, the most cars seen on its belt
   int64_t refilled = 0;
 };
