@@ -26,8 +26,9 @@ Rigidbody* BodyOf(const Collider& collider) {
 
 void ConveyorScript::SetSpeed(float speed) { conveyorDriveSpeed = speed; }
 
-void ConveyorScript::Update() {
-  ScrollTexture();
+void ConveyorScript::Update() { ScrollTexture(); }
+
+void ConveyorScript::FixedUpdate() {
   if (lockOrientationOfCollidingObjects) return;
   PushBodies();
   PruneDestroyed();
@@ -44,8 +45,8 @@ void ConveyorScript::ScrollTexture() {
 }
 
 void ConveyorScript::PushBodies() {
-  // Once per rendered frame, so the push over time follows the frame rate.
-  const glm::vec3 force = kBeltDirection * conveyorDriveSpeed;
+  // Once per physics step: the engine applies it over that step and then clears it.
+  const glm::vec3 force = kBeltDirection * (conveyorDriveSpeed * kPushPerSpeed);
   for (const Ref<Rigidbody>& entry : listOfRigidbodiesOnConveyor)
     if (Rigidbody* body = entry.Get()) body->AddForce(force);
 }

@@ -11,14 +11,16 @@ class Collider;
 class Rigidbody;
 
 /// A treadmill belt: keeps the bodies inside its trigger volume, pushes each of them every
-/// rendered frame towards world +Z with a force of `conveyorDriveSpeed` newtons, and scrolls
-/// the vertical texture offset of the renderer on its own object so the belt looks as if it
-/// moves. The trigger collider sits on the belt's object, whose components get its events.
+/// fixed physics step towards world +Z with a force of `conveyorDriveSpeed` × kPushPerSpeed
+/// newtons, and scrolls the vertical texture offset of the renderer on its own object every
+/// drawn frame so the belt looks as if it moves. Pushing on the fixed clock makes the ride the
+/// same at every frame rate. The trigger collider sits on the belt's object, whose components
+/// get its events.
 class ConveyorScript : public Component {
  public:
   /// False stops the texture scroll; the push goes on regardless.
   bool conveyorOn = true;
-  /// Newtons applied to each listed body per frame, and factor of the texture scroll.
+  /// Newtons of push on each listed body, over kPushPerSpeed; factor of the texture scroll.
   float conveyorDriveSpeed = 1.0f;
   /// True makes the belt only scroll its texture: no push, and its list is never pruned.
   bool lockOrientationOfCollidingObjects = false;
@@ -30,10 +32,18 @@ class ConveyorScript : public Component {
   /// empty at start; entries read empty once their body is destroyed.
   std::vector<Ref<Rigidbody>> listOfRigidbodiesOnConveyor;
 
-  /// Sets `conveyorDriveSpeed`, newtons.
+  /// Newtons of continuous push per unit of `conveyorDriveSpeed`. A push of the speed once per
+  /// drawn frame at 60 frames a second against 50 physics steps a second gave 1.2 times the
+  /// speed; the belt values were tuned that way, so the fixed-step push keeps that strength.
+  static constexpr float kPushPerSpeed = 1.2f;
+
+  /// Sets `conveyorDriveSpeed`.
   void SetSpeed(float speed);
 
+  /// Scrolls the texture by the frame's time.
   void Update() override;
+  /// Pushes the listed bodies once, then forgets the destroyed ones (unless locked).
+  void FixedUpdate() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
 

@@ -65,15 +65,17 @@ struct BeltScene {
 
   float Offset() const { return renderer->GetMaterial().GetTextureOffset(Material::kMainTexture).y; }
 
-  // The velocity a body gains from `pushes` pushes of the belt.
-  static float Gain(int pushes) { return static_cast<float>(pushes) * kSpeed / kMass * kFixedStep; }
+  // The velocity a body gains from `pushes` pushes of the belt, one per physics step.
+  static float Gain(int pushes) {
+    return static_cast<float>(pushes) * kSpeed * ConveyorScript::kPushPerSpeed / kMass * kFixedStep;
+  }
 
   test::TestEngine test;
   ConveyorScript* belt = nullptr;
   MeshRenderer* renderer = nullptr;
 };
 
-TEST(ConveyorScript, PushesAlongWorldZOncePerRenderedFrameAndScrollsOnlyWhenOn) {
+TEST(ConveyorScript, PushesAlongWorldZOncePerPhysicsStepAndScrollsOnlyWhenOn) {
   struct Case {
     const char* name;
     bool conveyorOn;
@@ -85,8 +87,9 @@ TEST(ConveyorScript, PushesAlongWorldZOncePerRenderedFrameAndScrollsOnlyWhenOn) 
       {"stopped belt still pushes", false, 0.0f, kFixedStep},
       {"belt turned 90 degrees", true, 90.0f, kFixedStep},
       {"belt turned 45 degrees", true, 45.0f, kFixedStep},
-      // Two frames per physics step: twice the pushes of one frame per step.
+      // Two drawn frames per physics step: still one push per step.
       {"two frames per step", true, 0.0f, kFixedStep / 2.0f},
+      {"two steps per frame", true, 0.0f, kFixedStep * 2.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,13 +107,35 @@ TEST(ConveyorScript, PushesAlongWorldZOncePerRenderedFrameAndScrollsOnlyWhenOn) 
     const glm::vec3 gained = body.Velocity() - before;
     EXPECT_NEAR(gained.x, 0.0f, kTolerance);
     EXPECT_NEAR(gained.y, 0.0f, kTolerance);
-    EXPECT_NEAR(gained.z, BeltScene::Gain(frames), kTolerance);
+    EXPECT_NEAR(gained.z, BeltScene::Gain(static_cast<int>(std::lround(1.0f / kFixedStep))), kTolerance);
 
     const float scrolled = c.conveyorOn ? 0.25f * kSpeed : 0.0f;  // one second's worth
     EXPECT_NEAR(s.Offset() - offsetBefore, scrolled, kTolerance);
     EXPECT_FLOAT_EQ(s.belt->conveyorBeltMaterialOffset, s.Offset());
     EXPECT_FLOAT_EQ(s.renderer->GetMaterial().GetTextureOffset(Material::kMainTexture).x, 0.0f);
   }
+}
+
+TEST(ConveyorScript, CarriesABodyAsFarAtEveryFrameRate) {
+  // A car-like body (the game's car mass and drag) riding the belt for three seconds, drawn at
+  // 30, 60 and 120 frames a second against the same physics clock: it must end where the
+  // 60-frame run ends, so a fast phone's belt is no stronger than a slow one's.
+  const float framesPerSecond[] = {30.0f, 120.0f, 60.0f};
+  float endZ[3] = {};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(framesPerSecond[i]);
+    BeltScene s;
+    s.AddBelt();
+    Rigidbody& car = s.AddBody("Car", {0.0f, 0.0f, -15.0f});
+    car.mass = 5.0f;
+    car.drag = 0.78f;
+    const float frame = 1.0f / framesPerSecond[i];
+    s.test.Step(static_cast<int>(std::lround(3.0f * framesPerSecond[i])), frame);
+    endZ[i] = car.GetGameObject().GetTransform().Position().z;
+  }
+  EXPECT_GT(endZ[2], -15.0f + 1.0f);  // the belt did carry it
+  EXPECT_NEAR(endZ[0], endZ[2], 0.02f);
+  EXPECT_NEAR(endZ[1], endZ[2], 0.02f);
 }
 
 TEST(ConveyorScript, SkipsAndPrunesDestroyedBodiesUnlessLocked) {
