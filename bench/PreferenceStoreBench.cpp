@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/store/PreferenceStore.h"
@@ -42,26 +44,35 @@ class BenchDir {
   fs::path dir;
 };
 
-// Collects one duration per frame and reports median, 99th percentile and worst, in ms.
+// Collects one duration per frame and reports median, 99th percentile and worst, in ms, under
+// counters named `prefix` + median_ms, p99_ms, max_ms.
 class FrameTimes {
  public:
-  void Add(Clock::duration time) {
-    samples.push_back(std::chrono::duration<double, std::milli>(time).count());
-  }
+  explicit FrameTimes(std::string prefix = {}) : prefix(std::move(prefix)) {}
+  void Add(Clock::duration time) { AddMilliseconds(std::chrono::duration<double, std::milli>(time).count()); }
+  void AddMilliseconds(double milliseconds) { samples.push_back(milliseconds); }
   void Report(benchmark::State& state) {
     if (samples.empty()) return;
     std::sort(samples.begin(), samples.end());
     auto at = [&](double fraction) {
       return samples[std::min(samples.size() - 1, static_cast<size_t>(fraction * samples.size()))];
     };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = samples.back();
+    state.counters[prefix + "median_ms"] = at(0.5);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+    state.counters[prefix + "max_ms"] = samples.back();
   }
 
  private:
+  std::string prefix;
   std::vector<double> samples;
 };
+
+// The calling thread's processor time, ms: what it ran, without the time it waited for a core.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 // Times `frame` per iteration (manual time), checking every commit succeeds.
 template <class Frame>
@@ -119,16 +130,21 @@ void PlayFrame(bd::PreferenceStore& prefs, int64_t frame) {
 // Argument 1, the game's frame end: the frame is handed to the store's writer (`CommitFrame`).
 // Argument 2, the control: the same frames on a store in memory, with no file at all; its worst
 // frame is what the machine's scheduling alone costs.
+// Each frame is timed twice: by the wall clock (median_ms, p99_ms, max_ms) and by the game
+// thread's own processor time (cpu_median_ms, cpu_p99_ms, cpu_max_ms), which leaves out the
+// time the thread waited for a core, so the store's own work tells from the machine's load.
 void BM_SixtySecondsAtSixtyFps(benchmark::State& state) {
   const bool handOver = state.range(0) >= 1;
   BenchDir dir;
   auto store =
       state.range(0) == 2 ? bd::PreferenceStore::CreateInMemory() : bd::PreferenceStore::Open(dir.File());
   FrameTimes times;
+  FrameTimes cpuTimes("cpu_");
   constexpr auto kFrame = std::chrono::microseconds(16667);
   for (auto _ : state) {
     Clock::time_point next = Clock::now();
     for (int64_t frame = 0; frame < 3600; ++frame) {
+      const double cpuStart = ThreadCpuMilliseconds();
       Clock::time_point start = Clock::now();
       PlayFrame(*store, frame);
       if (handOver) {
@@ -137,14 +153,31 @@ void BM_SixtySecondsAtSixtyFps(benchmark::State& state) {
         state.SkipWithError("commit failed");
       }
       times.Add(Clock::now() - start);
+      cpuTimes.AddMilliseconds(ThreadCpuMilliseconds() - cpuStart);
       next += kFrame;
       std::this_thread::sleep_until(next);
     }
     if (!store->Commit()) state.SkipWithError("commit failed");
   }
   times.Report(state);
+  cpuTimes.Report(state);
 }
 BENCHMARK(BM_SixtySecondsAtSixtyFps)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The game thread's part of a frame's end alone: the same play frames handed to the writer
+// back to back (`CommitFrame`), for counting its instructions (valgrind --tool=callgrind
+// --toggle-collect='bd::SqlitePreferenceStore::CommitFrame()'); the writer saves at its pace.
+void BM_HandOverFramesBackToBack(benchmark::State& state) {
+  BenchDir dir;
+  auto store = bd::PreferenceStore::Open(dir.File());
+  int64_t frame = 0;
+  for (auto _ : state) {
+    PlayFrame(*store, frame++);
+    store->CommitFrame();
+  }
+  if (!store->Commit()) state.SkipWithError("commit failed");
+}
+BENCHMARK(BM_HandOverFramesBackToBack)->Iterations(3600);
 
 // The same frames back to back: checkpoints overlap commits far more often than in play.
 void BM_PlayFramesBackToBack(benchmark::State& state) {

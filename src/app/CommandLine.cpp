@@ -110,6 +110,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   auto* adIntervalOption = app.add_option(
       "--ad-interval", adInterval, "Demo kit: least real seconds between two interstitials (default 90)");
   app.add_flag("--no-hints", noHints, "No hints for the first steps (clean pictures and tests)");
+  app.add_flag(
+      "--refill-belts", options.refillBelts,
+      "Measurements: each belt keeps the most cars it held, a car that falls made again at its far end");
   double economyHours = 0.0;
   std::string economyOut;
   EconomyPlayer economyPlayer = EconomyPlayer::Active;

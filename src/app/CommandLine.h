@@ -59,6 +59,7 @@ struct CommandLine {
   std::optional<double> adGraceSeconds;                // demo kit: no interstitial this early in a session
   std::optional<double> adIntervalSeconds;             // demo kit: least real time between two interstitials
   bool hints = true;                                   // the first steps' one-time hints (--no-hints: none)
+  bool refillBelts = false;                            // a car that falls is made again at its belt's far end
   /// `--economy HOURS`: run the economy model for that many hours instead of the game.
   std::optional<double> economyHours;
   /// The model's player (`--player`); unset: both.

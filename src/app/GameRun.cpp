@@ -20,6 +20,7 @@
 #include "actions/BombThrower.h"
 #include "actions/NUKE.h"
 #include "app/AutoplayBot.h"
+#include "app/BeltRefill.h"
 #include "app/BeltWatch.h"
 #include "app/InputScript.h"
 #include "app/RunTracker.h"
@@ -297,6 +298,7 @@ struct GameSession {
   std::unique_ptr<SdlWindow> window;
   RunTracker tracker;
   BeltWatch beltWatch;
+  std::optional<BeltRefill> refill;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<MainLoop> loop;  // its frames use the engine and the window
   DemoPublisherKit* demoKit = nullptr;
@@ -312,6 +314,7 @@ struct GameSession {
     if (script) script->Feed(engine->GetTime().Now(), engine->GetInput());
     tracker.Observe(*engine);
     beltWatch.Observe(*engine);
+    if (refill) refill->Feed(*engine);
     if (bot) bot->Feed(*engine);
     if (engine->GetInput().PointerDownThisFrame()) ++presses;
   }
@@ -415,6 +418,7 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   engine.Scenes().Load(options.scene == StartScene::Match ? kMatchSceneName : kBootSceneName);
 
   if (options.autoplay) run->bot.emplace(options.seed.value_or(0));
+  if (options.refillBelts) run->refill.emplace();
   run->screenshots.emplace(options.screenshots);
   run->start = std::chrono::steady_clock::now();
   return run;

@@ -53,7 +53,7 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     const BulletBody& body = *bodies[i + kCollidersAhead];
     for (const AttachedStamp& stamp : body.stamps) {
       Prefetch(stamp.collider);
-      if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
+      if (stamp.place == AttachedStamp::Place::Child) Prefetch(body.childStamps[stamp.own].transform);
     }
     PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
     for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);
@@ -176,23 +176,6 @@ void BulletWorld::SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatch
 void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
   ++broadphaseEdits;
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
-}
-
-void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
-      btDiscreteDynamicsWorld::createPredictiveContacts(step);
-      return;
-    }
-  releasePredictiveContacts();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
-}
-
-void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isStaticOrKinematicObject()) body->applyDamping(step);
-  }
 }
 
 void BulletWorld::SyncIn(float step, bool applyForces) {

@@ -245,12 +245,20 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
   if (!object.ActiveSelf() || object.IsDestroyed()) return;
   const glm::mat4 world = parent * transform.LocalMatrix();
   std::optional<Footprint> own;
-  for (const auto& owned : object.ComponentsInternal()) {
-    const Component& component = *owned;
-    if (!component.IsAlive() || !component.IsEnabled()) continue;
-    switch (RoleOf(component)) {
+  // Each component's role looked up once (a car has a dozen components): the second pass
+  // reads them from here; components past the room are looked up again.
+  constexpr size_t kRoomForRoles = 24;
+  std::array<Role, kRoomForRoles> roleOf;
+  const auto& components = object.ComponentsInternal();
+  for (size_t i = 0; i < components.size(); ++i) {
+    const Component& component = *components[i];
+    const bool live = component.IsAlive() && component.IsEnabled();
+    const Role role = live ? RoleOf(component) : Role::Other;
+    if (i < kRoomForRoles) roleOf[i] = role;
+    if (!live) continue;
+    switch (role) {
       case Role::Canvas:
-        canvases.push_back(static_cast<Canvas*>(owned.get()));
+        canvases.push_back(static_cast<Canvas*>(components[i].get()));
         return;  // widgets are drawn by the UI pass
       case Role::Body:
         if (!own) {
@@ -264,10 +272,13 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
     }
   }
   Footprint* current = own ? &*own : body;
-  for (const auto& owned : object.ComponentsInternal()) {
-    const Component& component = *owned;
-    if (!component.IsAlive() || !component.IsEnabled()) continue;
-    switch (RoleOf(component)) {
+  for (size_t i = 0; i < components.size(); ++i) {
+    const Component& component = *components[i];
+    const Role role = i < kRoomForRoles                              ? roleOf[i]
+                      : component.IsAlive() && component.IsEnabled() ? RoleOf(component)
+                                                                     : Role::Other;
+    if (role == Role::Other) continue;
+    switch (role) {
       case Role::Mesh:
         AddMesh(static_cast<const MeshRenderer&>(component), world, current);
         break;

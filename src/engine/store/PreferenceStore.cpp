@@ -105,13 +105,6 @@ void PreferenceCache::Clear() {
   entries.clear();
 }
 
-bool PreferenceCache::ForEachPending(
-    const std::function<bool(const std::string&, const Value&)>& visit) const {
-  for (const Map::value_type* slot : pending)
-    if (!visit(slot->first, slot->second.value)) return false;
-  return true;
-}
-
 void PreferenceCache::MarkCommitted() {
   for (Map::value_type* slot : pending) {
     if (std::holds_alternative<std::monostate>(slot->second.value))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,7 +56,12 @@ class PreferenceCache {
 
   /// Calls `visit(key, value)` for each pending key (value is monostate for a removal) until
   /// it returns false; returns whether every call returned true.
-  bool ForEachPending(const std::function<bool(const std::string&, const Value&)>& visit) const;
+  template <class Visit>
+  bool ForEachPending(Visit&& visit) const {
+    for (const Map::value_type* slot : pending)
+      if (!visit(slot->first, slot->second.value)) return false;
+    return true;
+  }
   /// Clears the pending marks once their changes are stored; removed keys are dropped.
   void MarkCommitted();
   /// Number of pending keys.
@@ -107,14 +113,14 @@ class CachedPreferenceStore : public PreferenceStore {
 class SqliteCheckpointer;
 
 /// The SQLite-backed store behind `PreferenceStore::Open`: one table `prefs(key, type, value)`
-/// in write-ahead-log mode. The game thread only hands changed keys over: a writer thread of
-/// the store commits them, so no SQLite call ever runs on the game thread after opening.
-/// `CommitFrame` hands over and returns at once, never waiting for the writer; `Commit` hands
-/// over and waits for it. Each hand-over is also written to the store's `HandOverJournal`
-/// first, so a kill loses nothing handed over however far the writer is behind; opening
-/// replays what the database lacks.
-/// A background thread with its own connection checkpoints the log once it grows past
-/// `StoreOptions::checkpointPages` and rewinds it.
+/// in write-ahead-log mode. At a frame's end the game thread only hands changed keys over: a
+/// writer thread of the store, which runs only on an otherwise idle core, commits them, so no
+/// SQLite call runs in the game's frames. `CommitFrame` hands over and returns at once, never
+/// waiting for the writer; `Commit` (pause, focus loss, quit) hands over and writes everything
+/// handed over on the calling thread, after any round of the writer's under way. Each hand-over is also
+/// written to the store's `HandOverJournal` first, so a kill loses nothing handed over however far the writer
+/// is behind; opening replays what the database lacks. A background thread with its own connection
+/// checkpoints the log once it grows past `StoreOptions::checkpointPages` and rewinds it.
 class SqlitePreferenceStore final : public CachedPreferenceStore {
  public:
   /// Opens `file` as `PreferenceStore::Open` describes. Never returns null.
@@ -213,8 +219,10 @@ class SqlitePreferenceStore final : public CachedPreferenceStore {
   uint64_t requestedWrites = 0;  // hand-overs asking for a write
   uint64_t doneWrites = 0;       // the last hand-over the writer has answered
   bool stopWriter = false;
-  bool wakeWriter = false;  // a waiting commit asks for a round at once
+  bool writing = false;  // the writer, or a waiting commit, is using the connection
   std::vector<Outcome> outcomes;
+  // Whether `outcomes` holds any: a frame's end looks at the lock only then.
+  std::atomic<bool> outcomesWaiting{false};
   std::thread writer;
 };
 

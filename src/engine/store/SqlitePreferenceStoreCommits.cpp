@@ -41,16 +41,14 @@ void SqlitePreferenceStore::CheckOwner() {
 bool SqlitePreferenceStore::Commit() {
   CheckOwner();
   HandOver(true);
-  {
-    std::lock_guard lock(queueMutex);
-    wakeWriter = true;
-  }
-  writerWake.notify_one();
-  if (!writer.joinable()) WriteInPlace();
   bool saved = false;
   {
+    // Written here, on the thread that waits anyway (pause, focus loss, quit), rather than by
+    // the writer, which runs only on a core nothing else wants and may wait long for one on
+    // a busy machine. A round of the writer's already under way is let finish first.
     std::unique_lock lock(queueMutex);
-    writerDone.wait(lock, [this] { return doneWrites == requestedWrites; });
+    writerDone.wait(lock, [this] { return !writing; });
+    if (doneWrites != requestedWrites) WriteHandedOver(lock);
     saved = unwritten.empty();
   }
   ReportOutcomes(true);
@@ -128,10 +126,11 @@ void SqlitePreferenceStore::HandOver(bool wait) {
 void SqlitePreferenceStore::WriteInPlace() {
   // Without a writer thread (the browser build has no threads) a hand-over is written at once.
   std::unique_lock lock(queueMutex);
-  if (doneWrites != requestedWrites) WriteHandedOver(lock);
+  if (doneWrites != requestedWrites && !writing) WriteHandedOver(lock);
 }
 
 void SqlitePreferenceStore::ReportOutcomes(bool wait) {
+  if (!wait && !outcomesWaiting.load(std::memory_order_acquire)) return;
   std::vector<Outcome> taken;
   {
     std::unique_lock lock(queueMutex, std::defer_lock);
@@ -140,6 +139,7 @@ void SqlitePreferenceStore::ReportOutcomes(bool wait) {
     else if (!lock.try_lock())
       return;  // reported at a later frame
     taken.swap(outcomes);
+    outcomesWaiting.store(false, std::memory_order_relaxed);
   }
   for (const Outcome& outcome : taken) {
     if (!outcome.checkpointProblem.empty())
@@ -163,17 +163,20 @@ void SqlitePreferenceStore::Fail(int kind, std::string_view reason) {
 
 void SqlitePreferenceStore::RunWriter() {
 #ifndef __EMSCRIPTEN__  // the browser build starts no thread
-  // Woken at every frame's end, it must not take the processor from the game thread that
-  // woke it: the scheduler does not let a batch thread preempt on waking.
-  sched_param batch{};
-  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+  // The writer runs only when a core has nothing else to run, so it never takes one from the
+  // game thread (nor from anything else): the game thread never waits for it (the journal keeps
+  // each frame until the writer has saved it) and a waiting commit writes on its own thread.
+  // Where the idle class is refused, a batch thread at least never preempts on waking.
+  sched_param param{};
+  if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0)
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
 #endif
   std::unique_lock lock(queueMutex);
   while (true) {
-    // Rounds at a steady pace, each writing all the frames handed over since the last; a
-    // waiting commit or the store's closing wakes it at once.
-    writerWake.wait_for(lock, kWriterRound, [this] { return stopWriter || wakeWriter; });
-    wakeWriter = false;
+    // Rounds at a steady pace, each writing all the frames handed over since the last; the
+    // store's closing wakes it at once.
+    writerWake.wait_for(lock, kWriterRound, [this] { return stopWriter; });
+    if (writing) continue;  // a waiting commit is writing on the game thread
     if (doneWrites != requestedWrites)
       WriteHandedOver(lock);
     else if (stopWriter)
@@ -182,6 +185,8 @@ void SqlitePreferenceStore::RunWriter() {
 }
 
 void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) {
+  // One thread at a time uses the connection: the writer, or a waiting commit.
+  writing = true;
   const uint64_t answering = requestedWrites;
   const uint64_t sequence = handedSequence;
   // Every change handed over so far goes into one transaction, the latest value of each key.
@@ -205,7 +210,9 @@ void SqlitePreferenceStore::WriteHandedOver(std::unique_lock<std::mutex>& lock) 
   }
   if (outcomes.size() >= kMaxOutcomes) outcomes.erase(outcomes.begin());
   outcomes.push_back(std::move(outcome));
+  outcomesWaiting.store(true, std::memory_order_release);
   doneWrites = answering;
+  writing = false;
   writerDone.notify_all();
 }
 

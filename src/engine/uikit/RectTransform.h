@@ -6,6 +6,8 @@
 
 namespace bd {
 
+class Canvas;
+
 /// An axis-aligned rectangle in canvas units (origin bottom-left, Y up).
 struct Rect {
   glm::vec2 min{0.0f};
@@ -60,8 +62,22 @@ class RectTransform : public Component {
                      glm::vec2 anchoredPosition, glm::vec2 sizeDelta);
 
  private:
+  // Levels of nested rects worked out in one pass; deeper layouts go level by level.
+  static constexpr int kChainCapacity = 32;
+  // What lays this rect out: the nearest ancestor with a Canvas (`canvas`) or else with a
+  // RectTransform (`rect`); both null when there is none.
+  struct Above {
+    const RectTransform* rect = nullptr;
+    const Canvas* canvas = nullptr;
+  };
+  Above FindAbove() const;
   // The nearest ancestor rect (not crossing a Canvas), or null.
   const RectTransform* ParentRectTransform() const;
+  // Fills `chain` with this rect and its ancestor rects up to the canvas and `layouts` with
+  // each one's layout rect; returns how many, or 0 when there are more than `capacity`.
+  int LayoutChain(const RectTransform** chain, Rect* layouts, int capacity) const;
+  // `drawn` scaled by `r`'s local scale about its pivot in its layout rect `layout`.
+  static Rect ScaleAbout(const Rect& drawn, const Rect& layout, const RectTransform& r);
 };
 
 }  // namespace bd
