@@ -48,9 +48,10 @@
   }
 
   // Developer options, as the desktop's `--grant KEY=VALUE` (repeatable: a saved value written
-  // before the game starts) and `--tuning FILE` (a tuning file in the save folder, written
-  // there by a developer's script). Only a page served from this machine takes them, so a link
-  // to a published copy cannot rewrite a player's save; the game checks the values itself.
+  // before the game starts), `--tuning FILE` (a tuning file in the save folder, written there
+  // by a developer's script) and `--refill-belts`. Only a page served from this machine takes
+  // them, so a link to a published copy cannot rewrite a player's save; the game checks the
+  // values itself.
   const local = ['127.0.0.1', 'localhost', '[::1]'].includes(location.hostname);
   const developer = function (name, value, pattern, what) {
     if (!local) console.warn('WEB: ' + name + '=' + value + ' is taken only from a page served on this machine');
@@ -63,6 +64,13 @@
   });
   const tuning = query.get('tuning');
   if (tuning !== null) developer('tuning', tuning, /^\/save\/[A-Za-z0-9_-]{1,40}\.json$/, 'a /save/NAME.json file');
+  // `refill-belts` (no value) like `--refill-belts`: a car that falls is made again at its
+  // belt's far end, so a measurement keeps its cars for as long as it runs.
+  if (query.has('refill-belts')) {
+    if (!local) console.warn('WEB: refill-belts is taken only from a page served on this machine');
+    else if (query.get('refill-belts') === '') args.push('--refill-belts');
+    else console.warn('WEB: refill-belts takes no value; ignored');
+  }
 
   // The offline copy: a new build's worker takes over and the page offers a restart.
   if ('serviceWorker' in navigator) {

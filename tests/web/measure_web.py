@@ -4,7 +4,8 @@ device pixel ratio 3: navigation to the first drawn frame, the transferred size 
 the frame rate while a player taps cars, and the page's memory after a long session.
 
     /usr/bin/python3 tests/web/measure_web.py [--minutes 10] [--out FILE]
-    /usr/bin/python3 tests/web/measure_web.py --cars 300,1000 [--seconds 30]   (frame rate with N cars)
+    /usr/bin/python3 tests/web/measure_web.py --cars 300,1000 [--seconds 30] [--scale 1] [--repeat 5]
+        (frame rate with N cars on the belts, laid out and refilled as bench/window-fps.sh does)
 """
 import argparse
 import gzip
@@ -12,6 +13,7 @@ import json
 import os
 import pathlib
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -38,25 +40,28 @@ def memory(driver):
             "wasmMemoryMB": round(wasm / 2**20, 1)}
 
 
-BELTS, LANES, PITCH, BACK = 5, 3, 3.6, 4.0
+# back: room behind the last row (the spawn points stand 3 units from the bumper); front: the
+# first row's distance from the drop.
+BELTS, LANES, PITCH, BACK, FRONT = 5, 3, 3.6, 4.0, 3.0
 
 
-def car_grants(cars, step, seconds):
+def car_grants(cars, step):
     """The developer grants that restore `cars` cars onto the five belts in rows of three, as
-    bench/window-fps.sh gives the desktop window, and the belt length they need: the rows stand
-    at the far end, the front row a minute's ride (1.5 units a second plus 10) from the drop,
-    so the belts still carry every car when the run ends."""
+    bench/window-fps.sh gives the desktop window, and the belt length that holds them: the rows
+    stand over the whole belt, from the drop up to the bumper at the far end, as a belt carries
+    them in steady play (the shipped length when that is enough). The page runs with
+    `refill-belts`, so a car that falls is made again at the far end and the belts keep their
+    cars, spread from the drop up, for the whole run."""
     per = cars // BELTS
     rows = (per + LANES - 1) // LANES
-    ride = float(os.environ.get("BELTDROP_BENCH_RIDE", 1.5 * seconds + 10))
-    length = max(BACK + max(rows - 1, 0) * PITCH + ride, 36)
+    length = max(BACK + max(rows - 1, 0) * PITCH + FRONT, 36)
     grants = []
     for b in range(BELTS):
         grants.append(f"LastCarsAmount_CarsParent{b}={per}")
         for i in range(per):
             lane, row = i % LANES, i // LANES
             x = step * b + (lane / 2 - 0.5) * 4.5
-            z = length / 2 - ride - row * PITCH
+            z = length / 2 - FRONT - row * PITCH
             key = f"CarState{i}childOfCarsParent{b}"
             grants += [f"{key}type=int:{i % 4}", f"{key}position=text:{x:.3f}_0.52_{z:.3f}",
                        f"{key}rotation=text:0_180_0"]
@@ -64,9 +69,8 @@ def car_grants(cars, step, seconds):
 
 
 def cars_frame_rate(driver, server, failures, cars, seconds):
-    """Frames per second of the page with `cars` cars restored on longer belts."""
-    # The ride covers the page load and the settling before the counted seconds too.
-    grants, length = car_grants(cars, float(os.environ.get("BELTDROP_BELT_STEP", "-14")), seconds + 10)
+    """Frames per second of the page with `cars` cars on the belts, kept there by the refill."""
+    grants, length = car_grants(cars, float(os.environ.get("BELTDROP_BELT_STEP", "-14")))
     tuning = json.loads((web_test.ROOT / "assets/tuning.json").read_text())
     tuning["world"]["beltLength"] = length
     name = f"/save/bench-{cars}.json"
@@ -78,15 +82,31 @@ def cars_frame_rate(driver, server, failures, cars, seconds):
         "Module.FS.syncfs(false, (error) => done(!error));", name, json.dumps(tuning))
     if not written:
         return {"cars": cars, "error": "the tuning could not be written"}
-    query = "?ads=none&tuning=" + name + "".join("&grant=" + urllib.parse.quote(g, safe="=:_") for g in grants)
+    query = ("?ads=none&refill-belts&tuning=" + name +
+             "".join("&grant=" + urllib.parse.quote(g, safe="=:_") for g in grants))
     web_test.load(driver, server.url(query), failures, f"{cars} cars")
     time.sleep(5)  # the restored cars settle
     s0, t0 = web_test.state(driver), time.time()
     time.sleep(seconds)
     s1, t1 = web_test.state(driver), time.time()
     fps = (s1["frames"] - s0["frames"]) / (t1 - t0)
-    return {"cars": cars, "carsOnBelts": sum(s1["carsOnBelts"]), "fps": round(fps, 1),
-            "frameMs": round(1000 / fps, 1) if fps > 0 else None, "seconds": seconds}
+    figures = {"cars": cars, "carsOnBelts": sum(s1["carsOnBelts"]), "fps": round(fps, 1),
+               "frameMs": round(1000 / fps, 1) if fps > 0 else None, "seconds": seconds,
+               "fellAndRefilled": s1["carsFallen"] - s0["carsFallen"], "beltLength": length}
+    print(json.dumps(figures), flush=True)
+    return figures
+
+
+def medians(runs):
+    """The median frame rate of each car count's runs, with their range."""
+    out = []
+    for cars in dict.fromkeys(r["cars"] for r in runs):
+        fps = sorted(r["fps"] for r in runs if r["cars"] == cars and "fps" in r)
+        if fps:
+            out.append({"cars": cars, "fpsMedian": statistics.median(fps), "fpsRange": [fps[0], fps[-1]],
+                        "frameMsMedian": round(1000 / statistics.median(fps), 1) if fps[0] > 0 else None,
+                        "runs": len(fps)})
+    return out
 
 
 def main():
@@ -96,6 +116,7 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--cars", default="", help="only the frame rate with these car counts (e.g. 300,1000)")
     parser.add_argument("--seconds", type=float, default=30.0, help="seconds each car count is measured")
+    parser.add_argument("--repeat", type=int, default=1, help="runs of each car count (the median and range of them)")
     parser.add_argument("--scale", type=float, default=3, help="the phone's device pixel ratio (the page caps it at 2)")
     options = parser.parse_args()
     site = pathlib.Path(options.site)
@@ -109,8 +130,11 @@ def main():
     failures = web_test.Failures()
     try:
         if options.cars:
-            figures = {"carFrames": [cars_frame_rate(driver, server, failures, int(n), options.seconds)
-                                     for n in options.cars.split(",")]}
+            runs = [cars_frame_rate(driver, server, failures, int(n), options.seconds)
+                    for _ in range(options.repeat) for n in options.cars.split(",")]
+            figures = {"carFrames": runs, "scale": options.scale}
+            if options.repeat > 1:
+                figures["medians"] = medians(runs)
             print(json.dumps(figures, indent=2))
             if options.out:
                 pathlib.Path(options.out).write_text(json.dumps(figures, indent=2) + "\n")
