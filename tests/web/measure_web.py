@@ -5,7 +5,8 @@ the frame rate while a player taps cars, and the page's memory after a long sess
 
     /usr/bin/python3 tests/web/measure_web.py [--minutes 10] [--out FILE]
     /usr/bin/python3 tests/web/measure_web.py --cars 300,1000 [--seconds 30] [--scale 1] [--repeat 5]
-        (frame rate with N cars on the belts, laid out and refilled as bench/window-fps.sh does)
+        (frame rate with N cars on the belts, laid out and refilled as bench/window-fps.sh does;
+        $BELTDROP_BENCH_SHOTS=DIR saves the picture at the end of each run)
 """
 import argparse
 import gzip
@@ -94,6 +95,9 @@ def cars_frame_rate(driver, server, failures, cars, seconds):
                "frameMs": round(1000 / fps, 1) if fps > 0 else None, "seconds": seconds,
                "fellAndRefilled": s1["carsFallen"] - s0["carsFallen"], "beltLength": length}
     print(json.dumps(figures), flush=True)
+    if shots := os.environ.get("BELTDROP_BENCH_SHOTS"):  # what was in view (for a look, not timed runs)
+        pathlib.Path(shots).mkdir(parents=True, exist_ok=True)
+        driver.save_screenshot(str(pathlib.Path(shots) / f"web-{cars}.png"))
     return figures
 
 
