@@ -14,7 +14,7 @@ namespace bd {
 /// level unless a tap or a nuke sends it down first.
 struct BeltThroughput {
   /// Seconds an untapped car takes from its spawn point to the drop, per belt level 0..4.
-  std::array<double, kBeltUpgradeLevels + 1> rideSeconds{25.0, 18.0, 13.5, 10.5, 8.5};
+  std::array<double, kBeltUpgradeLevels + 1> rideSeconds{23.8, 17.5, 12.9, 10.0, 8.2};
   /// Cars one tap of the player sends into the drop, on average.
   double carsPerTap = 1.2;
   /// Share of the cars on the belt in view that a nuke sends into the drop.

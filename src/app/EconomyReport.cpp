@@ -118,12 +118,14 @@ std::string EconomySamplesCsv(const std::vector<EconomyRun>& runs) {
 }
 
 std::string EconomyPurchasesCsv(const std::vector<EconomyRun>& runs) {
-  std::string csv = "player,kit,hours,what,price,balance_after,cheapest_next,wait_seconds,level\n";
+  std::string csv =
+      "player,kit,hours,what,price,balance_after,cheapest_next,wait_seconds,level,treadmill,card\n";
   for (const EconomyRun& run : runs)
     for (const EconomyPurchase& purchase : run.purchases)
-      csv += fmt::format("{},{},{:.4f},{},{},{:.6g},{:.6g},{:.2f},{}\n", EconomyPlayerName(run.player),
+      csv += fmt::format("{},{},{:.4f},{},{},{:.6g},{:.6g},{:.2f},{},{},{}\n", EconomyPlayerName(run.player),
                          KitName(run), purchase.time / 3600.0, KindName(purchase.kind), purchase.price,
-                         purchase.balanceAfter, purchase.cheapestNext, purchase.wait, purchase.level + 1);
+                         purchase.balanceAfter, purchase.cheapestNext, purchase.wait, purchase.level + 1,
+                         purchase.treadmill, purchase.card);
   return csv;
 }
 

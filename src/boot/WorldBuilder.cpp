@@ -22,6 +22,7 @@
 #include "world/CarSpawner.h"
 #include "world/CarsEarningsManager.h"
 #include "world/ConveyorScript.h"
+#include "world/EarningsLabelThinning.h"
 #include "world/SaveManager.h"
 
 namespace bd {
@@ -163,6 +164,9 @@ World BuildWorld(Scene& scene, const Tuning& tuning, const std::vector<CarData*>
     spawner.spawnSpeed = kSpawnSpeed;
     for (const std::string& name : tuning.treadmills[static_cast<size_t>(t)].cars)
       spawner.carDatas.push_back(scene.GetEngine().GetAssets().Find<CarData>("Car/" + name));
+    auto& labels = parent.AddComponent<EarningsLabelThinning>();
+    labels.dropZ = halfLength;
+    labels.beltLength = world.beltLength;
     built.carsParents.push_back(&parent);
   }
 

@@ -10,6 +10,7 @@
 
 #include "core/AmountNotation.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "world/Car.h"
@@ -49,7 +50,10 @@ void CarEarnings::Start() {
   UpdateAccumulatedCoins();
 }
 
-void CarEarnings::Update() { FaceCamera(); }
+void CarEarnings::Update() {
+  FaceCamera();
+  FadeLabel(GetEngine().GetTime().DeltaTime());
+}
 
 void CarEarnings::OnSpawned() {
   if (auto* body = GetGameObject().GetComponent<Rigidbody>()) {
@@ -57,6 +61,13 @@ void CarEarnings::OnSpawned() {
     body->SetAngularVelocity(glm::vec3(0.0f));
   }
   accumulatedCoins = 0;
+  // A car back from the pool on a thinned belt starts faded out: its label fades in once the
+  // thinning shows it, instead of flashing up in a crowd first.
+  if (labelAlpha >= 0.0f) {
+    labelAlpha = 0.0f;
+    labelShown = false;
+    FadeLabel(0.0f);
+  }
   // A reused car would otherwise show its last ride's coins until the next tick.
   if (WorldText* text = coinsAccumulatedText.Get()) text->SetText(FormatAmount(accumulatedCoins));
 }
@@ -65,6 +76,32 @@ void CarEarnings::UpdateAccumulatedCoins() {
   const int32_t earnings = car ? car->GetEarnings() : 0;
   accumulatedCoins = SaturatingAdd(accumulatedCoins, earnings);
   RefreshLabel();
+}
+
+void CarEarnings::SetLabelLook(bool shown, float scale) {
+  labelShown = shown;
+  labelScale = scale;
+  if (labelAlpha < 0.0f) {
+    if (const WorldText* text = coinsAccumulatedText.Get()) labelSize = text->size;
+    labelAlpha = shown ? 1.0f : 0.0f;
+  }
+  FadeLabel(0.0f);
+}
+
+void CarEarnings::FadeLabel(float seconds) {
+  WorldText* text = coinsAccumulatedText.Get();
+  if (labelAlpha < 0.0f || text == nullptr) return;
+  const float step = kLabelFadePerSecond * seconds;
+  labelAlpha =
+      std::clamp(labelAlpha + std::clamp((labelShown ? 1.0f : 0.0f) - labelAlpha, -step, step), 0.0f, 1.0f);
+  text->color.a = labelAlpha;
+  text->size = labelSize * labelScale;
+}
+
+float CarEarnings::LabelSize() const {
+  if (labelSize > 0.0f) return labelSize;
+  const WorldText* text = coinsAccumulatedText.Get();
+  return text == nullptr ? 0.0f : text->size;
 }
 
 void CarEarnings::RefreshLabel() {

@@ -28,12 +28,28 @@ class CarEarnings : public Component {
   Ref<WorldText> coinsAccumulatedText;
   /// Coins collected since the car was taken from the pool; never wraps past the int32 range.
   int32_t accumulatedCoins = 0;
+  /// How much of the label shows, 0..1; below 0 until the belt's label thinning first looks
+  /// at the car (the label then shows as the template made it).
+  float labelAlpha = -1.0f;
+  /// Whether the belt's label thinning shows this label (the alpha fades towards it); false
+  /// until it first does.
+  bool labelShown = false;
+  /// Size factor of the label's glyphs that the thinning asks for.
+  float labelScale = 1.0f;
+  /// Alpha per second the label fades in or out by.
+  static constexpr float kLabelFadePerSecond = 4.0f;
 
   /// One earnings tick: adds the car's per-tick earnings (saturating at 2 147 483 647)
   /// and refreshes the label text and scale.
   void UpdateAccumulatedCoins();
   /// The counter.
   int32_t GetAccumulatedEarnings() const { return accumulatedCoins; }
+  /// The look the belt's label thinning asks for, which touches neither the counter nor the
+  /// text: shown or faded out, and the glyph size as a share of the template's. A car not
+  /// looked at since it was built takes it at once; otherwise the label fades towards it.
+  void SetLabelLook(bool shown, float scale);
+  /// The label's glyph size on the template, world units (0 without a label).
+  float LabelSize() const;
 
   void Awake() override;
   void Start() override;
@@ -45,6 +61,11 @@ class CarEarnings : public Component {
   void RefreshLabel();
   // Label root forward = opposite of the camera's forward.
   void FaceCamera();
+  // Moves the label's alpha towards its look by `seconds` of fading, and draws it so.
+  void FadeLabel(float seconds);
+
+  // The label's glyph size on the template; 0 until the thinning first looks at the car.
+  float labelSize = 0.0f;
 };
 
 }  // namespace bd

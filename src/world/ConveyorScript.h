@@ -20,7 +20,8 @@ class ConveyorScript : public Component {
  public:
   /// False stops the texture scroll; the push goes on regardless.
   bool conveyorOn = true;
-  /// Newtons of push on each listed body, over kPushPerSpeed; factor of the texture scroll.
+  /// The belt's speed: each listed body is pushed with this times kPushPerSpeed newtons, and
+  /// the texture scrolls in proportion to it.
   float conveyorDriveSpeed = 1.0f;
   /// True makes the belt only scroll its texture: no push, and its list is never pruned.
   bool lockOrientationOfCollidingObjects = false;

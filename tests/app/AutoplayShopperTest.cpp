@@ -47,8 +47,8 @@ TEST(AutoplayShopper, BuysLevelsUpAndTakesTheRewardThroughTaps) {
   for (Case c : {Case{AdsMode::None, false}, Case{AdsMode::Success, true}}) {
     SCOPED_TRACE(static_cast<int>(c.ads));
     test::TempDir dir;
-    // Long enough for the first level-up of a fresh profile (at about 100 s).
-    nlohmann::json report = Autoplay(dir / "profile", dir / "report.json", 130.0, c.ads);
+    // Long enough for the first level-up of a fresh profile (at about 170-190 s).
+    nlohmann::json report = Autoplay(dir / "profile", dir / "report.json", 240.0, c.ads);
     ASSERT_FALSE(report.is_discarded());
 
     // Every car level the store holds was bought in this run, through the shop's buttons.

@@ -43,33 +43,22 @@ TEST(EconomyTargets, NamesTheMissedTargetAndItsFigure) {
   EXPECT_TRUE(sawVisits);
 }
 
-// Targets the shipped tuning does not reach, with the reason (the README gives the figures).
-// The shops sell 50 cards x (53 levels + 3 sizes) = 2800 purchases that fill the bar, and 50
-// levels must be reached with them, so a level takes at most 56 purchases (44 today).
-// - Balance after a purchase, demo kit (39.1 %): cannot hold. The video pays fifteen times the
-//   highest price H at every level-up and the player buys the cheapest offer first, each at
-//   most H, so at least 12 purchases of every level leave a balance of 3 H or more, above 3
-//   times the cheapest next price: at most 1 - 12 / 56 = 79 % (73 % with 44 a level).
-// - Balance after a purchase, no kit (68.5 %): every purchase that misses comes within two
-//   minutes after a level-up (490 of 490), bought with the reward of five times H; cheaper or
-//   dearer new cards did not change the share (66-68 %). Not shown impossible, not reached.
-// - Reward worth 1 to 5 minutes: cannot hold at both ends. Late: level 20 by 6 h and the last
-//   card (level 50) not before 48 h leave 84 minutes a level; unless belt upgrades (16 in those
-//   30 levels) take most of the coins, they are spent on at most 56 purchases of at most H
-//   each, so H is worth 1.5 minutes of income or more and the reward (5 H) 7.5 minutes or
-//   more on average. Early: the video pays ten times H more than the plain reward at each of
-//   the first nine level-ups, coins the player without a kit must earn on the belt, so with
-//   every early reward worth a minute of income level 10 without a kit comes at least
-//   9 x 10 x 12 s = 18 minutes after level 10 with it; the window is 20 minutes wide.
-// - Median wait with the kit rising gently: the same bursts after each video reward (a dozen
-//   purchases a second apart) make an hour's median the burst cadence or the belt's wait,
-//   by how many level-ups fall in it. Not shown impossible, not reached.
+// The target the shipped tuning does not reach, with the reason (the README gives the figures). A
+// level-up reward worth 1 to 5 minutes of income (the model: 0.18 to 15 min) cannot hold beside the
+// balance target with the demo kit and the pace targets. The reward is 5 H, the video's 15 H, with
+// H the highest next car price seen, and the player buys the cheapest offer, never dearer than H.
+// So at least the 12 purchases after a video leave 3 H or more, above three times the cheapest
+// price; with 68 purchases to a level (the bar fraction) that is 18 % of the 20 % the balance
+// target allows, and were H s times the cheapest price c, about 15 s - 3 of them would miss: H must
+// stay within a few per cent of c (the model: 1.01 to 1.03 at every level-up but the last). Then a
+// level takes about 63 purchases of about c = H paid from the belt (the plain reward buys 5), so it
+// lasts about 12 times the reward's worth in minutes (the model: 10 to 13 without a kit). Level 10
+// by 45 min without a kit needs levels 2 to 9 of about 5 min (worth 0.45 min), level 20 by 6 h with
+// the last card not before 48 h needs about 84 min a level after level 20 (worth 7 min); 1 to 5
+// minutes would make every level 12 to 60 min. A larger bar fraction only lengthens the levels for
+// the same worth.
 bool KnownMiss(const std::string& target) {
-  for (const char* miss :
-       {"the median wait rises gently (demo kit)", "balance below 3x the cheapest next price",
-        "a level-up reward is worth 1 to 5 minutes"})
-    if (target.find(miss) != std::string::npos) return true;
-  return false;
+  return target.find("a level-up reward is worth 1 to 5 minutes") != std::string::npos;
 }
 
 // Every car level and size the shops sell fills the bar once, so together they must fill it

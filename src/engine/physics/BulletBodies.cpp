@@ -354,16 +354,18 @@ bool BulletWorld::ChainChanged(const BulletCollider& record) const {
 
 bool BulletWorld::AttachedChanged(const BulletBody& body, const Transform& bodyTransform) const {
   using Place = AttachedStamp::Place;
-  for (const AttachedStamp& stamp : body.stamps) {
+  for (size_t i = 0; i < body.stamps.size(); ++i) {
+    const AttachedStamp& stamp = body.stamps[i];
     const Collider& collider = *stamp.collider;
-    if (collider.isTrigger != stamp.trigger || !SameShape(collider.ShapeInternal(), stamp.shape)) return true;
+    if (ShapeKey(collider.ShapeInternal(), collider.isTrigger) != stamp.key) return true;
     if (stamp.place == Place::Child) {
       // A collider's object never changes, so only its values and parent are checked.
-      const Transform& t = *stamp.own.transform;
-      if (t.localPosition != stamp.own.position || t.localRotation != stamp.own.rotation ||
-          t.localScale != stamp.own.scale || t.Parent() != &bodyTransform)
+      const LocalStamp& own = body.childStamps[stamp.own];
+      const Transform& t = *own.transform;
+      if (t.localPosition != own.position || t.localRotation != own.rotation || t.localScale != own.scale ||
+          t.Parent() != &bodyTransform)
         return true;
-    } else if (stamp.place == Place::Deeper && ChainChanged(*stamp.deep)) {
+    } else if (stamp.place == Place::Deeper && ChainChanged(*body.attached[i])) {
       return true;
     }
   }
@@ -424,17 +426,18 @@ void BulletWorld::Rebuild(BulletBody& body) {
     }
   }
   body.stamps.clear();
+  body.stamps.reserve(body.attached.size());
+  body.childStamps.clear();
   for (const BulletCollider* record : body.attached) {
     AttachedStamp stamp;
     stamp.collider = record->collider;
-    stamp.shape = record->lastShape;
-    stamp.trigger = record->lastTrigger;
+    stamp.key = ShapeKey(record->lastShape, record->lastTrigger);
     if (record->chain.size() == 1) {
       stamp.place = AttachedStamp::Place::Child;
-      stamp.own = record->chain.front();
+      stamp.own = static_cast<uint32_t>(body.childStamps.size());
+      body.childStamps.push_back(record->chain.front());
     } else if (record->chain.size() > 1) {
       stamp.place = AttachedStamp::Place::Deeper;
-      stamp.deep = record;
     }
     body.stamps.push_back(stamp);
   }

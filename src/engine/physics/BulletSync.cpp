@@ -1,6 +1,8 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <cstddef>
+
 #include "engine/physics/BulletWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -33,12 +35,12 @@ constexpr btScalar kGyroscopicSpin = 1.0f;
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kTargetsAhead = 5;
 constexpr size_t kCollidersAhead = 2;
+// The part of a body's record that steps read: its first five cache lines.
+constexpr size_t kBodyHotBytes = offsetof(BulletBody, inWorld);
 
 void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
   if (i + kRecordsAhead < bodies.size()) {
-    const BulletBody* record = bodies[i + kRecordsAhead].get();
-    Prefetch(record);
-    Prefetch(reinterpret_cast<const char*>(record) + 128);
+    PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   }
   if (i + kTargetsAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kTargetsAhead];
@@ -53,7 +55,7 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     const BulletBody& body = *bodies[i + kCollidersAhead];
     for (const AttachedStamp& stamp : body.stamps) {
       Prefetch(stamp.collider);
-      if (stamp.place == AttachedStamp::Place::Child) Prefetch(stamp.own.transform);
+      if (stamp.place == AttachedStamp::Place::Child) Prefetch(body.childStamps[stamp.own].transform);
     }
     PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
     for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);
@@ -63,7 +65,7 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
 
 // Writing poses back reads each body's record, Bullet body and transform.
 void PrefetchPoseAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
-  if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+  if (i + kRecordsAhead < bodies.size()) PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   if (i + kTargetsAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kTargetsAhead];
     Prefetch(body.body.get());
@@ -176,23 +178,6 @@ void BulletWorld::SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatch
 void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
   ++broadphaseEdits;
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
-}
-
-void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
-      btDiscreteDynamicsWorld::createPredictiveContacts(step);
-      return;
-    }
-  releasePredictiveContacts();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
-}
-
-void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (!body->isStaticOrKinematicObject()) body->applyDamping(step);
-  }
 }
 
 void BulletWorld::SyncIn(float step, bool applyForces) {

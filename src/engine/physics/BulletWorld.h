@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,19 +70,42 @@ struct LocalStamp {
   glm::vec3 scale{1.0f};
 };
 
-/// What a body's per-step change check compares for one of its colliders. A body keeps one
-/// per collider side by side, so the check reads only this list, the colliders and their
-/// objects' transforms.
+/// A fingerprint of a collider's shape fields and trigger flag, for the per-step change check:
+/// equal fields give equal keys (a zero of either sign counts as one value), and different
+/// fields the same key with a chance of about 2^-64.
+inline uint64_t ShapeKey(const ColliderShapeInternal& shape, bool trigger) {
+  uint64_t key = 0x243F6A8885A308D3ull;
+  const auto mix = [&key](uint32_t word) {
+    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+    key ^= key >> 29;
+  };
+  const auto mixFloat = [&mix](float value) { mix(std::bit_cast<uint32_t>(value + 0.0f)); };
+  mix(static_cast<uint32_t>(shape.kind) | (static_cast<uint32_t>(shape.axis) << 8) |
+      (trigger ? 1u << 16 : 0u));
+  mixFloat(shape.center.x);
+  mixFloat(shape.center.y);
+  mixFloat(shape.center.z);
+  mixFloat(shape.size.x);
+  mixFloat(shape.size.y);
+  mixFloat(shape.size.z);
+  mixFloat(shape.radius);
+  mixFloat(shape.height);
+  return key;
+}
+
+/// What a body's per-step change check compares for one of its colliders: 24 bytes, so that
+/// the stamps of a car's five colliders take two cache lines. A body keeps one per collider
+/// side by side, in `attached` order, so the check reads only this list, the colliders and
+/// their objects' transforms.
 struct AttachedStamp {
   const Collider* collider = nullptr;
-  ColliderShapeInternal shape;
-  bool trigger = false;  // `isTrigger` as last taken in
+  uint64_t key = 0;  // ShapeKey of its fields as last taken in
   // Where the collider sits: on the body's own object (nothing to check: neither object can
-  // change), one level below it (`own`: that object's transform as taken in), or deeper
-  // (`deep`: the record, whose chain is checked).
-  enum class Place { OnBody, Child, Deeper } place = Place::OnBody;
-  LocalStamp own;
-  const BulletCollider* deep = nullptr;
+  // change), one level below it (`Child`: that object's transform as taken in is
+  // `BulletBody::childStamps[own]`), or deeper (`Deeper`: the record, `attached` at the same
+  // place, whose chain is checked).
+  enum class Place : uint8_t { OnBody, Child, Deeper } place = Place::OnBody;
+  uint32_t own = 0;
 };
 
 /// A collider overlapping a trigger after the last step.
@@ -175,8 +200,9 @@ struct WheelContact {
 /// The world's record of one registered body. Fields every step reads come first, so that
 /// a step touches as few cache lines of it as it can.
 struct alignas(64) BulletBody {
+  // What the steps read and write, on the record's first five cache lines.
   // Read for every broadphase pair of the body, in the pairs' order (the wheels' ground and the
-  // contact test's filter), so kept together on the record's first two cache lines.
+  // contact test's filter), so kept together on the record's first line.
   // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
   // (world, contact threshold included), as of the last time its broadphase box was set.
   btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
@@ -186,45 +212,48 @@ struct alignas(64) BulletBody {
   // the body (its box covers the wheels, so every collider a suspension ray can meet is
   // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  std::vector<BulletCollider*> solids;                     // compound child order
+  std::vector<BulletCollider*> solids;  // compound child order
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;                          // the body's object's: it never changes
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
   // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
-  Rigidbody* rigidbody = nullptr;
-  Transform* transform = nullptr;       // the body's object's: it never changes
-  std::vector<AttachedStamp> stamps;    // `attached` order, as of the last rebuild
-  std::vector<BulletCollider*> wheels;  // wheel pass order
+  std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
   std::vector<BulletCollider*> triggers;
+  // The transform as last written or read.
+  const Transform* parent = nullptr;
   // Settings as applied to Bullet.
   float mass = -1.0f;
   float drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
-  bool kinematic = false;
-  bool useGravity = true;
-  bool sleepingAllowed = true;
-  bool inWorld = false;
-  bool shapeDirty = true;
-  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
-  // The transform as last written or read.
-  const Transform* parent = nullptr;
+  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   glm::vec3 velocityBefore{0.0f};
-  glm::vec3 com{0.0f};                   // centre of mass in the object's unscaled frame
-  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
+  glm::vec3 com{0.0f};  // centre of mass in the object's unscaled frame
+  bool kinematic = false;
+  bool useGravity = true;
+  bool sleepingAllowed = true;
+  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
   // Read when the body is built or found.
+  bool inWorld = false;
+  bool shapeDirty = true;
+  std::vector<LocalStamp> childStamps;  // the objects of colliders one level below the body's
+  std::vector<BulletCollider*> wheels;  // wheel pass order
   Ref<Rigidbody> handle;
   uint64_t id = 0;
   int index = -1;
   glm::vec3 scale{1.0f};
   std::vector<BulletCollider*> attached;  // registration order, every kind
 };
+static_assert(offsetof(BulletBody, inWorld) == 5 * 64, "BulletBody: what steps read fills five cache lines");
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.
 class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
+  using btDiscreteDynamicsWorld::addRigidBody;
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   /// Bullet's pass at the start of a step: skipped while `boxesFresh` holds, else `RefreshAabbs`.
   void updateAabbs() override;
@@ -236,19 +265,46 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// Counts every object joining the world, so that broadphase pairs made since the last
   /// look are noticed.
   void addCollisionObject(btCollisionObject* object, int group, int mask) override;
-  /// Bullet's pass before the collision tests applies damping and predicts each body's pose
-  /// for continuous collision and motion states; neither is used here (our own pass sets the
-  /// broadphase boxes), so only the damping is kept.
+  // Bullet's step walks every body a dozen times (kinematic poses, gravity, damping, hit
+  // fractions, integration, sleep, motion states, forces); with thousands of bodies each walk
+  // reads them from memory again. Here each body gets the same arithmetic in two walks, one
+  // before the collision tests and one after the solver (BulletStep.cpp).
+  /// Bullet's rigid body registration, also keeping the list of kinematic bodies: a body
+  /// turned kinematic or back is taken out and added again.
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  /// Kinematic bodies' speeds from their followed poses: a walk over those bodies alone.
+  void saveKinematicState(btScalar step) override;
+  /// Folded into `predictUnconstraintMotion`.
+  void applyGravity() override;
+  /// The walk before the collision tests, per body: the forces of the last step cleared, a
+  /// kinematic body's speed from its followed pose, gravity and damping. Bullet's own pass
+  /// also predicts each pose for continuous collision and motion states; neither is used
+  /// here (our own pass sets the broadphase boxes).
   void predictUnconstraintMotion(btScalar step) override;
   /// Bullet's predictive contacts serve bodies with continuous collision, which none of ours
   /// has: the pass that looks for them (a pose prediction per body) is skipped unless one does.
   void createPredictiveContacts(btScalar step) override;
+  /// The walk after the solver, per body: the new pose, then the sleep bookkeeping that
+  /// Bullet's `updateActivationState` does (no actions run in between). Bullet's own
+  /// passes when a body has continuous collision.
+  void integrateTransforms(btScalar step) override;
+  /// Done in `integrateTransforms` unless a body has continuous collision.
+  void updateActivationState(btScalar step) override;
+  /// No body of ours has a motion state: nothing to tell.
+  void synchronizeMotionStates() override;
+  /// Done at the start of the next step's first walk (nothing reads the forces in between).
+  void clearForces() override;
   /// True from the pass after a step until the next step's start: every object that moves
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
   bool boxesFresh = false;
   /// Raised whenever a broadphase box is set or an object joins: new pairs may exist.
   uint64_t broadphaseEdits = 0;
+  /// Some body has continuous collision this step: Bullet's own passes then run.
+  bool continuous = false;
+  /// The bodies in the world that were kinematic when they joined it.
+  std::vector<btRigidBody*> kinematicBodies;
 };
 
 /// A pair of collider ids, the lower first.
