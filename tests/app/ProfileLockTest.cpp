@@ -25,12 +25,12 @@
 namespace bd {
 namespace {
 
-// A game process holding a profile, as far as the save goes: it takes the folder's lock, saves
-// level 3 with a waiting commit (so its files stand still), says 'r'; on a byte from the test it
-// hands level 5 over as a frame end does, says 'h' and waits to be killed.
+// A game process holding a profile: it takes the folder's lock and says 'r'. With `playing`, it
+// also opens the save and commits level 3 first, then, on a byte from the test, hands level 5
+// over as a frame end does and says 'h'. Then it waits to be killed.
 class Holder {
  public:
-  explicit Holder(const std::filesystem::path& profile) {
+  Holder(const std::filesystem::path& profile, bool playing) {
     int down[2];
     int up[2];
     if (pipe(down) != 0 || pipe(up) != 0) return;
@@ -38,7 +38,7 @@ class Holder {
     if (pid == 0) {
       close(down[1]);
       close(up[0]);
-      Hold(profile, down[0], up[1]);
+      Hold(profile, playing, down[0], up[1]);
     }
     close(down[0]);
     close(up[1]);
@@ -68,11 +68,15 @@ class Holder {
   }
 
  private:
-  [[noreturn]] static void Hold(const std::filesystem::path& profile, int in, int out) {
+  [[noreturn]] static void Hold(const std::filesystem::path& profile, bool playing, int in, int out) {
     auto lock = ProfileLock::Take(profile);
     if (!lock) {
       static_cast<void>(write(out, "x", 1));
       _exit(1);
+    }
+    if (!playing) {
+      static_cast<void>(write(out, "r", 1));
+      for (;;) pause();
     }
     auto store = PreferenceStore::Open(StoreFile(profile));
     store->SetInt("GeneralLevel", 3);
@@ -118,10 +122,21 @@ TEST(ProfileLock, SecondGameOnAProfileInUseExitsWithOneLineAndTouchesNoSaveFile)
   test::TempDir dir;
   const std::filesystem::path profile = dir / "profile";
   std::filesystem::create_directories(profile);
-  Holder holder(profile);
+  // A save, and a journal as a running game keeps it (the store removes its own when it closes).
+  const std::filesystem::path journal = HandOverJournal::PathFor(StoreFile(profile));
+  {
+    auto store = PreferenceStore::Open(StoreFile(profile));
+    store->SetInt("GeneralLevel", 3);
+    ASSERT_TRUE(store->Commit());
+    std::ifstream in(journal, std::ios::binary);
+    const std::string record(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(record.empty());
+    store.reset();
+    std::ofstream(journal, std::ios::binary) << record;
+  }
+  Holder holder(profile, false);
   ASSERT_EQ(holder.Next(), 'r');
   const auto before = SaveBytes(profile);
-  ASSERT_NE(before.at(HandOverJournal::PathFor(StoreFile(profile)).string()), "(absent)");
 
   LogCapture log;
   testing::internal::CaptureStdout();
@@ -140,6 +155,7 @@ TEST(ProfileLock, SecondGameOnAProfileInUseExitsWithOneLineAndTouchesNoSaveFile)
   EXPECT_TRUE(log.Contains(LogLevel::Error, "PROFILE: " + profile.string() + " is open in another beltdrop"));
   EXPECT_FALSE(std::filesystem::exists(dir / "report.json"));
   EXPECT_EQ(SaveBytes(profile), before);
+  std::filesystem::remove(journal);  // it may lie outside the temporary folder
 }
 
 TEST(ProfileLock, GameAfterAKilledHolderStartsAndKeepsWhatTheHolderHandedOver) {
@@ -147,7 +163,7 @@ TEST(ProfileLock, GameAfterAKilledHolderStartsAndKeepsWhatTheHolderHandedOver) {
   const std::filesystem::path profile = dir / "profile";
   std::filesystem::create_directories(profile);
   {
-    Holder holder(profile);
+    Holder holder(profile, true);
     ASSERT_EQ(holder.Next(), 'r');
     holder.Go();
     ASSERT_EQ(holder.Next(), 'h');
