@@ -1,6 +1,8 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <cstddef>
+
 #include "engine/physics/BulletWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -33,12 +35,12 @@ constexpr btScalar kGyroscopicSpin = 1.0f;
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kTargetsAhead = 5;
 constexpr size_t kCollidersAhead = 2;
+// The part of a body's record that steps read: its first five cache lines.
+constexpr size_t kBodyHotBytes = offsetof(BulletBody, inWorld);
 
 void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
   if (i + kRecordsAhead < bodies.size()) {
-    const BulletBody* record = bodies[i + kRecordsAhead].get();
-    Prefetch(record);
-    Prefetch(reinterpret_cast<const char*>(record) + 128);
+    PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   }
   if (i + kTargetsAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kTargetsAhead];
@@ -63,7 +65,7 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
 
 // Writing poses back reads each body's record, Bullet body and transform.
 void PrefetchPoseAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
-  if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+  if (i + kRecordsAhead < bodies.size()) PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   if (i + kTargetsAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kTargetsAhead];
     Prefetch(body.body.get());

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,8 +200,9 @@ struct WheelContact {
 /// The world's record of one registered body. Fields every step reads come first, so that
 /// a step touches as few cache lines of it as it can.
 struct alignas(64) BulletBody {
+  // What the steps read and write, on the record's first five cache lines.
   // Read for every broadphase pair of the body, in the pairs' order (the wheels' ground and the
-  // contact test's filter), so kept together on the record's first two cache lines.
+  // contact test's filter), so kept together on the record's first line.
   // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
   // (world, contact threshold included), as of the last time its broadphase box was set.
   btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
@@ -210,41 +212,42 @@ struct alignas(64) BulletBody {
   // the body (its box covers the wheels, so every collider a suspension ray can meet is
   // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
   std::vector<const BulletCollider*> ground;
-  std::vector<BulletCollider*> solids;                     // compound child order
+  std::vector<BulletCollider*> solids;  // compound child order
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;                          // the body's object's: it never changes
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
   // Owned Bullet objects, each declared after what it points at.
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
-  Rigidbody* rigidbody = nullptr;
-  Transform* transform = nullptr;       // the body's object's: it never changes
-  std::vector<AttachedStamp> stamps;    // `attached` order, as of the last rebuild
-  std::vector<LocalStamp> childStamps;  // the objects of colliders one level below the body's
-  std::vector<BulletCollider*> wheels;  // wheel pass order
+  std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
   std::vector<BulletCollider*> triggers;
+  // The transform as last written or read.
+  const Transform* parent = nullptr;
   // Settings as applied to Bullet.
   float mass = -1.0f;
   float drag = -1.0f, angularDrag = -1.0f, dampingStep = -1.0f;
-  bool kinematic = false;
-  bool useGravity = true;
-  bool sleepingAllowed = true;
-  bool inWorld = false;
-  bool shapeDirty = true;
-  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
-  // The transform as last written or read.
-  const Transform* parent = nullptr;
+  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
   glm::vec3 localPosition{0.0f};
   glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale{1.0f};
   glm::vec3 velocityBefore{0.0f};
-  glm::vec3 com{0.0f};                   // centre of mass in the object's unscaled frame
-  float step = Time::kDefaultFixedStep;  // length of the last step, seconds
+  glm::vec3 com{0.0f};  // centre of mass in the object's unscaled frame
+  bool kinematic = false;
+  bool useGravity = true;
+  bool sleepingAllowed = true;
+  bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
   // Read when the body is built or found.
+  bool inWorld = false;
+  bool shapeDirty = true;
+  std::vector<LocalStamp> childStamps;  // the objects of colliders one level below the body's
+  std::vector<BulletCollider*> wheels;  // wheel pass order
   Ref<Rigidbody> handle;
   uint64_t id = 0;
   int index = -1;
   glm::vec3 scale{1.0f};
   std::vector<BulletCollider*> attached;  // registration order, every kind
 };
+static_assert(offsetof(BulletBody, inWorld) == 5 * 64, "BulletBody: what steps read fills five cache lines");
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.

@@ -39,6 +39,14 @@ class Collider : public Component {
 
   /// Reports overlaps instead of colliding.
   bool isTrigger = false;
+
+ private:
+  // Ahead of `center`, so that a subclass's fields follow it without a gap: a wheel collider
+  // then fits in two cache lines.
+  PhysicsWorld* world = nullptr;  // set while registered; the engine's world outlives scenes
+  BulletCollider* record = nullptr;
+
+ public:
   /// Shape centre in the object's local frame (scaled with the object).
   glm::vec3 center{0.0f};
 
@@ -57,10 +65,6 @@ class Collider : public Component {
 
  protected:
   Collider() = default;
-
- private:
-  PhysicsWorld* world = nullptr;  // set while registered; the engine's world outlives scenes
-  BulletCollider* record = nullptr;
 };
 
 }  // namespace bd

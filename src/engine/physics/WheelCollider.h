@@ -17,7 +17,10 @@ namespace bd {
 /// in contacts or trigger volumes (`isTrigger` is ignored). A wheel with no body above it
 /// does nothing. The radius scales with the object's largest scale axis, the suspension with
 /// its Y scale.
-class WheelCollider final : public Collider {
+///
+/// Laid out in two cache lines (the game's car steers and drives its four every step, and
+/// the physics reads them back in the same step).
+class alignas(64) WheelCollider final : public Collider {
  public:
   /// Wheel radius, local units, above 0.
   float radius = 0.5f;
@@ -76,5 +79,6 @@ class WheelCollider final : public Collider {
     return shape;
   }
 };
+static_assert(sizeof(WheelCollider) == 128, "WheelCollider: keep it to two cache lines");
 
 }  // namespace bd
