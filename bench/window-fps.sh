@@ -61,5 +61,5 @@ frames=$(grep -o '"frames": *[0-9]*' "$work/report.json" | grep -o '[0-9]*$')
 wall=$(grep -o '"wallSeconds": *[0-9.]*' "$work/report.json" | grep -o '[0-9.]*$')
 onBelts=$(tr -d ' \n' <"$work/report.json" | grep -o '"carsOnBelts":\[[0-9,]*\]' | grep -o '[0-9]*' | awk '{ s += $1 } END { print s + 0 }')
 fallen=$(grep -o '"carsFallen": *[0-9]*' "$work/report.json" | grep -o '[0-9]*$')
-p99=$(grep -o '"frameMsP99": *[0-9.]*' "$work/report.json" | grep -o '[0-9.]*$')
+p99=$(tr -d ' \n' <"$work/report.json" | grep -o '"frameMs":{[^}]*}' | grep -o '"p99":[0-9.]*' | grep -o '[0-9.]*$')
 awk -v c="$onBelts" -v f="$frames" -v w="$wall" -v d="$fallen" -v p="$p99" 'BEGIN { printf "%d %.1f %d %.1f %d %.1f\n", c, f / w, f, w, d, p }'

@@ -23,6 +23,7 @@
 #include "app/BeltRefill.h"
 #include "app/BeltWatch.h"
 #include "app/InputScript.h"
+#include "app/ProfileLock.h"
 #include "app/RunTracker.h"
 #include "app/ScreenTargets.h"
 #include "app/ScreenshotSchedule.h"
@@ -294,6 +295,7 @@ namespace {
 struct GameSession {
   CommandLine options;
   std::filesystem::path profileDir;
+  ProfileLock profileLock;  // held until the engine, and with it the store, has gone
   std::optional<Tuning> tuning;
   std::unique_ptr<SdlWindow> window;
   RunTracker tracker;
@@ -337,6 +339,19 @@ std::expected<std::shared_ptr<GameSession>, int> StartRun(const CommandLine& opt
   auto profileReady = EnsureProfileDir(profileDir);
   if (profileReady) {
     Log::Open(LogFile(profileDir));
+    // Before the store opens: a second game on the folder would share its save and journal.
+    auto lock = ProfileLock::Take(profileDir);
+    if (lock) {
+      run->profileLock = std::move(*lock);
+    } else if (lock.error().inUse) {
+      Log::Error("PROFILE: {} is open in another beltdrop; this one ends without touching its save",
+                 profileDir.string());
+      std::cerr << "beltdrop: the profile " << profileDir.string()
+                << " is open in another beltdrop; close that one first (nothing was changed)\n";
+      return std::unexpected(kProfileInUseExitCode);
+    } else {
+      Log::Warning("PROFILE: {}; another game on this profile would not be noticed", lock.error().reason);
+    }
   } else {
     Log::Error("PROFILE: {}; progress will not be saved in this run", profileReady.error());
   }

@@ -71,11 +71,15 @@ std::string ReportToJson(const RunReport& report);
 /// success or with failure, or the demo kit.
 std::unique_ptr<PublisherKit> MakePublisherKit(AdsMode mode);
 
+/// The exit code of a game that did not start because another one has its profile folder open.
+inline constexpr int kProfileInUseExitCode = 3;
+
 /// Sets up the profile, log, culture, tuning and engine, opens the window (with sound, rumble
 /// and the renderer) unless the run is headless or there is no display, runs the game until
 /// its seconds are over, the window closes or a quit signal comes, takes the quit path, prints
-/// the report and returns the process exit code (0 on success, 1 when the game cannot start,
-/// 2 for a bad input script).
+/// the report and returns the process exit code (0 on success, 1 when the progress or the
+/// report could not be written, 2 for bad input, `kProfileInUseExitCode` when another game has
+/// the profile open: that run touches neither the save nor its journal).
 int RunGame(const CommandLine& options);
 
 /// The playing run's progress as one line of JSON (frames, coins, level, barFill,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,34 +31,43 @@ constexpr size_t kMappedBytes = 64 * 1024;
 enum class Kind : uint8_t { Remove = 0, Int = 1, Float = 2, Text = 3 };
 
 // CRC-32 (the polynomial of zip and PNG): a few lines, so the store needs no library for it.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables, eight bytes a step (the "slicing" method): the game thread checks every frame's
+// record, and a byte at a time took a third of its hand-over.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+    tables[0][i] = c;
   }
-  return table;
+  for (size_t t = 1; t < tables.size(); ++t)
+    for (uint32_t i = 0; i < 256; ++i)
+      tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xff];
+  return tables;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
+// The journal's numbers are stored in the machine's order; every target of ours is little-endian.
+static_assert(std::endian::native == std::endian::little);
 
 uint32_t Crc(uint32_t crc, const char* data, size_t size) {
+  const auto& t = kCrcTables;
   crc = ~crc;
-  for (size_t i = 0; i < size; ++i)
-    crc = kCrcTable[(crc ^ static_cast<uint8_t>(data[i])) & 0xff] ^ (crc >> 8);
+  for (; size >= 8; data += 8, size -= 8) {
+    uint32_t low = 0, high = 0;  // little-endian words, as the tables are laid out for
+    std::memcpy(&low, data, 4);
+    std::memcpy(&high, data + 4, 4);
+    low ^= crc;
+    crc = t[7][low & 0xff] ^ t[6][(low >> 8) & 0xff] ^ t[5][(low >> 16) & 0xff] ^ t[4][low >> 24] ^
+          t[3][high & 0xff] ^ t[2][(high >> 8) & 0xff] ^ t[1][(high >> 16) & 0xff] ^ t[0][high >> 24];
+  }
+  for (; size > 0; ++data, --size) crc = t[0][(crc ^ static_cast<uint8_t>(*data)) & 0xff] ^ (crc >> 8);
   return ~crc;
 }
 
 // The record's CRC: its header up to the CRC field, then its payload.
 uint32_t RecordCrc(const char* record, size_t payloadBytes) {
   return Crc(Crc(0, record, kCrcAt), record + kHeaderBytes, payloadBytes);
-}
-
-template <class T>
-void Put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
 }
 
 // Reads values out of one record's payload; `ok` turns false once something does not fit.
@@ -242,37 +252,42 @@ std::expected<void, std::string> HandOverJournal::Start(const std::filesystem::p
 }
 
 void HandOverJournal::Begin(uint64_t sequence) {
-  record.assign(kHeaderBytes, '\0');
+  record.assign(kHeaderBytes + 4, '\0');  // the header and the count of changes, filled in by `Write`
   std::memcpy(record.data(), &kMagic, 4);
   std::memcpy(record.data() + 4, &sequence, 8);
-  Put<uint32_t>(record, 0);  // the count of changes, filled in by `Write`
+  changes = 0;
 }
 
 void HandOverJournal::Add(std::string_view key, const Value& value) {
-  auto putText = [this](std::string_view text) {
-    Put(record, static_cast<uint32_t>(text.size()));
-    record.append(text);
-  };
+  // One resize and plain copies: this runs for every changed key of every frame.
+  Kind kind = Kind::Remove;
+  const void* fixed = nullptr;  // an int's or a float's four bytes
+  std::string_view text;
   if (const auto* number = std::get_if<int32_t>(&value)) {
-    Put(record, Kind::Int);
-    putText(key);
-    Put(record, *number);
+    kind = Kind::Int;
+    fixed = number;
   } else if (const auto* real = std::get_if<float>(&value)) {
-    Put(record, Kind::Float);
-    putText(key);
-    Put(record, *real);
-  } else if (const auto* text = std::get_if<std::string>(&value)) {
-    Put(record, Kind::Text);
-    putText(key);
-    putText(*text);
-  } else {
-    Put(record, Kind::Remove);
-    putText(key);
+    kind = Kind::Float;
+    fixed = real;
+  } else if (const auto* words = std::get_if<std::string>(&value)) {
+    kind = Kind::Text;
+    text = *words;
   }
-  uint32_t count = 0;
-  std::memcpy(&count, record.data() + kHeaderBytes, 4);
-  ++count;
-  std::memcpy(record.data() + kHeaderBytes, &count, 4);
+  const size_t valueBytes = fixed != nullptr ? 4 : kind == Kind::Text ? 4 + text.size() : 0;
+  const size_t at = record.size();
+  record.resize(at + 1 + 4 + key.size() + valueBytes);
+  char* put = record.data() + at;
+  auto putText = [&put](std::string_view words) {
+    const auto length = static_cast<uint32_t>(words.size());
+    std::memcpy(put, &length, 4);
+    std::memcpy(put + 4, words.data(), words.size());
+    put += 4 + words.size();
+  };
+  *put++ = static_cast<char>(kind);
+  putText(key);
+  if (fixed != nullptr) std::memcpy(put, fixed, 4);
+  if (kind == Kind::Text) putText(text);
+  ++changes;
 }
 
 std::expected<void, std::string> HandOverJournal::Write(bool restart) {
@@ -281,6 +296,7 @@ std::expected<void, std::string> HandOverJournal::Write(bool restart) {
   if (at + static_cast<int64_t>(record.size()) > kMaxBytes) return std::unexpected("it is full");
   const auto payloadBytes = static_cast<uint32_t>(record.size() - kHeaderBytes);
   std::memcpy(record.data() + 12, &payloadBytes, 4);
+  std::memcpy(record.data() + kHeaderBytes, &changes, 4);
   const uint32_t crc = RecordCrc(record.data(), payloadBytes);
   std::memcpy(record.data() + kCrcAt, &crc, 4);
   if (mapped != nullptr && at + record.size() <= kMappedBytes) {

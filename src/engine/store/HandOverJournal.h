@@ -72,7 +72,8 @@ class HandOverJournal {
   char* mapped = nullptr;  // the file's first bytes in memory
   int64_t end = 0;         // where the next record goes
   std::filesystem::path path;
-  std::string record;  // the record being built; its header is filled in by `Write`
+  std::string record;    // the record being built; its header is filled in by `Write`
+  uint32_t changes = 0;  // in the record being built
 };
 
 }  // namespace bd

@@ -105,6 +105,48 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A record as a journal of the previous release wrote it, byte for byte: magic, sequence,
+// payload size, the zip CRC-32 of those and the payload, then the payload.
+std::string RecordBytes(uint64_t sequence, std::string_view payload, uint32_t crc) {
+  std::string bytes;
+  auto put = [&bytes](const auto& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  put(uint32_t{0x31484442});
+  put(sequence);
+  put(static_cast<uint32_t>(payload.size()));
+  put(crc);
+  bytes.append(payload);
+  return bytes;
+}
+
+// The checksums are the zip CRC-32 (as Python's zlib.crc32 gives them), so journals left by a
+// killed game of an earlier release replay, and a journal written now has the same bytes.
+TEST(HandOverJournal, KeepsItsFileFormatAndChecksum) {
+  using namespace std::string_literals;
+  const std::string money = "\x01\0\0\0\x01\x05\0\0\0money\x07\0\0\0"s;  // one int change
+  const std::string name = "\x01\0\0\0\x03\x04\0\0\0name\x0d\0\0\0frame twelve!"s;
+  const std::string records = RecordBytes(1, money, 0x7f3a5ce3u) + RecordBytes(2, name, 0xbecf1b4au);
+  test::TempDir dir;
+  const fs::path file = dir / "journal";
+  WriteBytes(file, records);
+  auto replay = HandOverJournal::Read(file, 0);
+  EXPECT_EQ(replay.records, 2u);
+  EXPECT_TRUE(replay.problem.empty()) << replay.problem;
+  EXPECT_EQ(Latest(replay, "money"), HandOverJournal::Value(7));
+  EXPECT_EQ(Latest(replay, "name"), HandOverJournal::Value(std::string("frame twelve!")));
+
+  HandOverJournal journal;
+  ASSERT_TRUE(journal.Start(dir / "written").has_value());
+  journal.Begin(1);
+  journal.Add("money", 7);
+  ASSERT_TRUE(journal.Write(false).has_value());
+  journal.Begin(2);
+  journal.Add("name", std::string("frame twelve!"));
+  ASSERT_TRUE(journal.Write(false).has_value());
+  EXPECT_EQ(ReadBytes(dir / "written").substr(0, records.size()), records);
+}
+
 TEST(HandOverJournal, ARestartedJournalEndsBeforeWhatIsLeftFromBefore) {
   test::TempDir dir;
   const fs::path file = dir / "journal";
