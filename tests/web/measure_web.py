@@ -86,7 +86,12 @@ def cars_frame_rate(driver, server, failures, cars, seconds):
     query = ("?ads=none&refill-belts&tuning=" + name +
              "".join("&grant=" + urllib.parse.quote(g, safe="=:_") for g in grants))
     web_test.load(driver, server.url(query), failures, f"{cars} cars")
+    # The second visit opens with the welcome-back popup; the desktop bench's fresh profile has
+    # none, and its panel would hide most of the belts.
+    if web_test.wait_for(driver, lambda: "welcomeClaim" in web_test.state(driver), 10):
+        web_test.press_until(driver, "welcomeClaim", lambda t: "welcomeClaim" not in t, 30)
     time.sleep(5)  # the restored cars settle
+    failures.check("welcomeClaim" not in web_test.state(driver), f"{cars} cars: the welcome-back popup is closed")
     s0, t0 = web_test.state(driver), time.time()
     time.sleep(seconds)
     s1, t1 = web_test.state(driver), time.time()
