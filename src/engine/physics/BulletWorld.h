@@ -247,7 +247,9 @@ struct alignas(64) BulletBody {
   glm::vec3 scale{1.0f};
   std::vector<BulletCollider*> attached;  // registration order, every kind
 };
-static_assert(offsetof(BulletBody, inWorld) == 5 * 64, "BulletBody: what steps read fills five cache lines");
+// The layout is laid out for 64-bit pointers; a 32-bit build (the browser's) packs it tighter.
+static_assert(sizeof(void*) != 8 || offsetof(BulletBody, inWorld) == 5 * 64,
+              "BulletBody: what steps read fills five cache lines");
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.

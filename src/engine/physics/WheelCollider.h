@@ -79,6 +79,6 @@ class alignas(64) WheelCollider final : public Collider {
     return shape;
   }
 };
-static_assert(sizeof(WheelCollider) == 128, "WheelCollider: keep it to two cache lines");
+static_assert(sizeof(WheelCollider) <= 128, "WheelCollider: keep it to two cache lines");
 
 }  // namespace bd
