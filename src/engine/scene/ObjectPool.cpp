@@ -14,6 +14,7 @@ namespace bd {
 namespace {
 constexpr const char* kTemplatesAssetName = "ObjectTemplates";
 constexpr const char* kPoolObjectName = "ObjectPool";
+constexpr size_t kMinCopiesToSweep = 16;
 }  // namespace
 
 ObjectTemplates& ObjectTemplates::Of(Engine& engine) {
@@ -54,11 +55,15 @@ ObjectPool& ObjectPool::Of(Scene& scene) {
 
 GameObject& ObjectPool::Build(std::string_view templateName, const TemplateFactory& factory, bool idle,
                               const glm::vec3& position, const glm::quat& rotation, Transform* parent) {
-  // Copies destroyed by anyone else leave the books when the pool grows.
-  std::erase_if(copies, [](const auto& item) {
-    const GameObject* object = item.second.object.Get();
-    return object == nullptr || object->IsDestroyed();
-  });
+  // Copies destroyed by anyone else leave the books when the pool grows: swept once the
+  // books have doubled since the last sweep, so building many copies in a row stays linear.
+  if (copies.size() >= std::max(kMinCopiesToSweep, 2 * copiesAfterSweep)) {
+    std::erase_if(copies, [](const auto& item) {
+      const GameObject* object = item.second.object.Get();
+      return object == nullptr || object->IsDestroyed();
+    });
+    copiesAfterSweep = copies.size();
+  }
   Scene& scene = GetScene();
   // The scope wakes the copy's components once it is placed (or leaves them asleep when
   // it is built idle, until its first spawn activates it).

@@ -105,6 +105,7 @@ class ObjectPool : public Component {
 
   std::unordered_map<uint64_t, Copy> copies;                             // by the copy's instance id
   std::map<std::string, std::vector<uint64_t>, std::less<>> idleCopies;  // per template, a stack
+  size_t copiesAfterSweep = 0;  // books left by the last sweep of destroyed copies
 };
 
 }  // namespace bd

@@ -1,6 +1,7 @@
 #include "engine/scene/ObjectPool.h"
 
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -148,6 +149,30 @@ TEST_F(ObjectPoolTest, ForgetsCopiesDestroyedElsewhere) {
   ASSERT_NE(pool->Spawn("Car"), nullptr);
   EXPECT_EQ(built, 3) << "a destroyed idle copy is never handed out";
   EXPECT_EQ(pool->Counts("Car"), (PoolCounts{1, 0}));
+}
+
+// Rounds of many copies, some despawned, then all destroyed by others: the pool keeps
+// building new copies, never hands out a destroyed one and counts only the living.
+TEST_F(ObjectPoolTest, ManyCopiesDestroyedElsewhereLeaveTheBooksRoundAfterRound) {
+  struct Round {
+    int spawned;
+    int despawned;
+  };
+  const Round rounds[] = {{40, 10}, {5, 5}, {70, 35}, {1, 0}, {33, 33}};
+  int expectedBuilt = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.spawned);
+    std::vector<GameObject*> cars;
+    for (int i = 0; i < round.spawned; ++i) cars.push_back(&SpawnedOrFail(pool->Spawn("Car")));
+    expectedBuilt += round.spawned;
+    EXPECT_EQ(built, expectedBuilt) << "a copy destroyed in an earlier round was handed out again";
+    for (int i = 0; i < round.despawned; ++i) pool->Despawn(*cars[static_cast<size_t>(i)]);
+    EXPECT_EQ(pool->Counts("Car"), (PoolCounts{round.spawned - round.despawned, round.despawned}));
+    for (GameObject* car : cars) EXPECT_EQ(pool->IsSpawned(*car), car->ActiveSelf());
+    for (GameObject* car : cars) t.scene().Destroy(*car);
+    t.Step();
+    EXPECT_EQ(pool->Counts("Car"), (PoolCounts{0, 0}));
+  }
 }
 
 TEST_F(ObjectPoolTest, ReportsUnknownTemplatesAndForeignObjects) {
