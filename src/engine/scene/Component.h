@@ -88,12 +88,12 @@ class Component : public Object {
 
   /// Engine only: lifecycle state.
   struct LifecycleInternal {
-    bool awoken = false;
-    bool started = false;
-    bool live = false;  // OnEnable delivered without a matching OnDisable
+    bool awoken : 1 = false;
+    bool started : 1 = false;
+    bool live : 1 = false;  // OnEnable delivered without a matching OnDisable
     // Which per-frame callbacks the component's type overrides (kRunsFixedUpdate...): the
     // scene calls only those, so the many components without one cost nothing per frame.
-    uint8_t callbacks = kRunsFixedUpdate | kRunsUpdate | kRunsLateUpdate;
+    uint8_t callbacks : 3 = kRunsFixedUpdate | kRunsUpdate | kRunsLateUpdate;
   };
   static constexpr uint8_t kRunsFixedUpdate = 1;
   static constexpr uint8_t kRunsUpdate = 2;
@@ -108,15 +108,24 @@ class Component : public Object {
     return bits;
   }
   LifecycleInternal& StateInternal() { return state; }
+  /// Engine only: where the component stands in its scene's per-frame walk (when its type
+  /// overrides a per-frame callback), so a change of its state reaches the flag the walk reads.
+  uint32_t& WalkIndexInternal() { return walkIndex; }
   void AttachInternal(GameObject& owner) { gameObject = &owner; }
 
  protected:
   Component() = default;
 
  private:
-  GameObject* gameObject = nullptr;  // owner; outlives the component
+  // The small fields first: they fill the end of Object's last word, so the base of every
+  // component takes 40 bytes and a subclass's own fields start on its first cache line.
   bool enabled = true;
   LifecycleInternal state;
+  uint32_t walkIndex = 0;
+  GameObject* gameObject = nullptr;  // owner; outlives the component
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(Component) <= 40,
+              "Component: keep the base of every component to 40 bytes");
 
 }  // namespace bd

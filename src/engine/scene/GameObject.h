@@ -79,8 +79,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : components)
-      if (auto* match = dynamic_cast<T*>(c.get()); match != nullptr && c->IsAlive())
-        found.push_back(match);
+      if (auto* match = dynamic_cast<T*>(c.get()); match != nullptr && c->IsAlive()) found.push_back(match);
     return found;
   }
   /// Depth first, this object included; inactive objects only with `includeInactive`.

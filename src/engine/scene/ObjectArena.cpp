@@ -24,7 +24,7 @@ ObjectArena& ObjectArena::Shared() {
 ObjectArena::~ObjectArena() {
   for (std::byte* chunk : chunks) {
     BD_ARENA_UNPOISON(chunk, kChunkBytes);
-    ::operator delete(chunk, kChunkBytes, std::align_val_t{kLineBytes});
+    ::operator delete (chunk, kChunkBytes, std::align_val_t{kLineBytes});
   }
 }
 
@@ -36,7 +36,7 @@ void* ObjectArena::Cut(size_t bytes, size_t alignment) {
   std::byte* start = cursor != nullptr ? aligned(cursor) : nullptr;
   if (start == nullptr || start + bytes > end) {
     // The rest of the old chunk stays unused: blocks are small beside a chunk.
-    auto* chunk = static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kLineBytes}));
+    auto* chunk = static_cast<std::byte*>(::operator new (kChunkBytes, std::align_val_t{kLineBytes}));
     BD_ARENA_POISON(chunk, kChunkBytes);
     chunks.push_back(chunk);
     end = chunk + kChunkBytes;
@@ -50,7 +50,7 @@ void* ObjectArena::do_allocate(size_t bytes, size_t alignment) {
   if (bytes == 0) bytes = 1;
   if (bytes > kMaxBlock || alignment > kLineBytes) {
     if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(bytes);
-    return ::operator new(bytes, std::align_val_t{alignment});
+    return ::operator new (bytes, std::align_val_t{alignment});
   }
   const size_t size = (ClassOf(bytes) + 1) * kGrain;
   const bool line = LineAligned(alignment);
@@ -74,7 +74,7 @@ void ObjectArena::do_deallocate(void* block, size_t bytes, size_t alignment) {
     if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
       ::operator delete(block, bytes);
     else
-      ::operator delete(block, bytes, std::align_val_t{alignment});
+      ::operator delete (block, bytes, std::align_val_t{alignment});
     return;
   }
   const size_t size = (ClassOf(bytes) + 1) * kGrain;

@@ -29,9 +29,9 @@ class ObjectArena final : public std::pmr::memory_resource {
   /// Bytes of chunks taken from the heap so far.
   size_t ReservedBytes() const { return chunks.size() * kChunkBytes; }
 
-  static constexpr size_t kGrain = 16;         // block sizes are multiples of this
-  static constexpr size_t kMaxBlock = 4096;    // larger blocks go to the heap
-  static constexpr size_t kLineBytes = 64;     // the largest alignment served from chunks
+  static constexpr size_t kGrain = 16;       // block sizes are multiples of this
+  static constexpr size_t kMaxBlock = 4096;  // larger blocks go to the heap
+  static constexpr size_t kLineBytes = 64;   // the largest alignment served from chunks
   static constexpr size_t kChunkBytes = 256 * 1024;
 
  private:

@@ -13,6 +13,23 @@ namespace {
 // whatever is still left after them is freed without callbacks.
 constexpr int kUnloadRounds = 8;
 
+// How many entries ahead a walk asks for the component it will call: about the time one
+// call takes to bring its lines in.
+constexpr size_t kWalkAhead = 4;
+
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+bool Runs(Component& component) {
+  const Component::LifecycleInternal& state = component.StateInternal();
+  return component.IsAlive() && state.live && state.started;
+}
+
 }  // namespace
 
 Scene::Scene(Engine& engine, std::string name) : engine(engine), name(std::move(name)) {}
@@ -49,6 +66,7 @@ void Scene::Disable(Component& component) {
   Component::LifecycleInternal& state = component.StateInternal();
   if (!state.live) return;
   state.live = false;
+  SyncWalks(component);
   component.OnDisable();
 }
 
@@ -68,6 +86,7 @@ void Scene::Destroy(GameObject& object) {
       if (c.StateInternal().awoken) c.OnDestroy();
       engine.Routines().StopAll(c);
       c.KillHandlesInternal();
+      SyncWalks(c);
     }
     o->KillHandlesInternal();
   }
@@ -101,15 +120,31 @@ GameObject* Scene::FindWithTag(std::string_view objectTag) const {
 
 void Scene::ListCallbacks(Component& component) {
   const uint8_t callbacks = component.StateInternal().callbacks;
-  if (callbacks & Component::kRunsFixedUpdate) fixedUpdaters.push_back(&component);
-  if (callbacks & Component::kRunsUpdate) updaters.push_back(&component);
-  if (callbacks & Component::kRunsLateUpdate) lateUpdaters.push_back(&component);
+  if (callbacks == 0) return;
+  component.WalkIndexInternal() = static_cast<uint32_t>(walk.size());
+  walk.push_back({&component, callbacks, Runs(component)});
 }
 
-void Scene::EraseFromLists(const std::function<bool(Component*)>& gone) {
-  for (std::vector<Component*>* list :
-       {&components, &fixedUpdaters, &updaters, &lateUpdaters, &pendingStart, &pendingWake})
-    std::erase_if(*list, gone);
+void Scene::SyncWalks(Component& component) {
+  if (component.StateInternal().callbacks == 0) return;
+  const uint32_t at = component.WalkIndexInternal();
+  // Components not listed here (born dead, or between two scenes on a load) have no entry.
+  if (at < walk.size() && walk[at].component == &component) walk[at].runs = Runs(component);
+}
+
+void Scene::EraseFromLists(const std::function<bool(Component*)>& gone, bool goneNeverRun) {
+  for (std::vector<Component*>* list : {&components, &pendingStart, &pendingWake}) std::erase_if(*list, gone);
+  // With `goneNeverRun`, an entry that runs stays without a look at its component.
+  auto goneEntry = [&](const WalkEntry& entry) {
+    return !(goneNeverRun && entry.runs) && gone(entry.component);
+  };
+  auto first = std::find_if(walk.begin(), walk.end(), goneEntry);
+  if (first == walk.end()) return;
+  const auto from = static_cast<size_t>(first - walk.begin());
+  walk.erase(std::remove_if(first, walk.end(), goneEntry), walk.end());
+  // Those behind the first gone one moved up.
+  for (size_t i = from; i < walk.size(); ++i)
+    walk[i].component->WalkIndexInternal() = static_cast<uint32_t>(i);
 }
 
 void Scene::RegisterComponentInternal(Component& component) {
@@ -132,6 +167,7 @@ void Scene::WakeInternal(Component& component) {
   if (component.IsAlive() && component.IsEnabled() && !state.live &&
       component.GetGameObject().ActiveInHierarchy()) {
     state.live = true;
+    SyncWalks(component);
     if (!state.started) pendingStart.push_back(&component);
     component.OnEnable();
   }
@@ -180,12 +216,23 @@ void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
 }
 
 template <class Call>
-void Scene::ForEachLive(const std::vector<Component*>& list, Call&& call) {
-  // Components added during the pass wait for the next one.
-  const size_t count = list.size();
+void Scene::ForEachLive(uint8_t callback, Call&& call) {
+  // Components added during the pass wait for the next one. Entries are read by index: a
+  // call may add components, and the list may move. The component `kWalkAhead` calls on is
+  // asked for while this one runs.
+  const size_t count = walk.size();
+  size_t ahead = 0;
+  for (int found = 0; ahead < count && found < static_cast<int>(kWalkAhead); ++ahead)
+    if (walk[ahead].runs && (walk[ahead].callbacks & callback) != 0) ++found;
   for (size_t i = 0; i < count; ++i) {
-    Component* c = list[i];
-    if (c->IsAlive() && c->StateInternal().live && c->StateInternal().started) call(*c);
+    if (!walk[i].runs || (walk[i].callbacks & callback) == 0) continue;
+    for (; ahead < count; ++ahead) {
+      if (walk[ahead].runs && (walk[ahead].callbacks & callback) != 0) {
+        Prefetch(walk[ahead++].component);
+        break;
+      }
+    }
+    call(*walk[i].component);
   }
 }
 
@@ -197,6 +244,7 @@ void Scene::RunPendingStarts() {
     Component::LifecycleInternal& state = c->StateInternal();
     if (c->IsAlive() && state.live && !state.started) {
       state.started = true;
+      SyncWalks(*c);
       c->Start();
     }
   }
@@ -204,15 +252,15 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-  ForEachLive(fixedUpdaters, [](Component& c) { c.FixedUpdate(); });
+  ForEachLive(Component::kRunsFixedUpdate, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-  ForEachLive(updaters, [](Component& c) { c.Update(); });
+  ForEachLive(Component::kRunsUpdate, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-  ForEachLive(lateUpdaters, [](Component& c) { c.LateUpdate(); });
+  ForEachLive(Component::kRunsLateUpdate, [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback) {
@@ -226,7 +274,8 @@ void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback
 void Scene::FlushDestroyed() {
   if (!hasDestroyed) return;
   hasDestroyed = false;
-  EraseFromLists([](Component* c) { return !c->IsAlive(); });
+  // A destroyed component's walk entries stopped running when it went.
+  EraseFromLists([](Component* c) { return !c->IsAlive(); }, true);
   std::erase_if(survivors, [](GameObject* o) { return o->IsDestroyed(); });
   // Unlink every doomed transform before freeing any of them.
   for (const auto& o : objects)
@@ -287,6 +336,7 @@ void Scene::DestroyAllInternal() {
     for (const auto& c : o->ComponentsInternal()) {
       engine.Routines().StopAll(*c);
       c->KillHandlesInternal();
+      SyncWalks(*c);
     }
     o->KillHandlesInternal();
   }

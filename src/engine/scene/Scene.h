@@ -98,11 +98,21 @@ class Scene {
   void DestroyAllInternal();
 
  private:
+  // One component of the per-frame walks, with what the walks check kept beside it so a
+  // walk reads no component it will not call.
+  struct WalkEntry {
+    Component* component;
+    uint8_t callbacks;  // Component::kRunsFixedUpdate...
+    bool runs;          // alive, live and started
+  };
+
   template <class Call>
-  void ForEachLive(const std::vector<Component*>& list, Call&& call);
+  void ForEachLive(uint8_t callback, Call&& call);
   // Adds `component` to the per-frame lists its type overrides.
   void ListCallbacks(Component& component);
-  void EraseFromLists(const std::function<bool(Component*)>& gone);
+  // Brings the walk flags of `component` up to date after its state changed.
+  void SyncWalks(Component& component);
+  void EraseFromLists(const std::function<bool(Component*)>& gone, bool goneNeverRun = false);
   void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
   void Disable(Component& component);
 
@@ -110,10 +120,9 @@ class Scene {
   std::string name;
   std::vector<std::unique_ptr<GameObject>> objects;  // creation order
   std::vector<Component*> components;                // creation order; owned by their objects
-  // The components whose type overrides each per-frame callback, in creation order.
-  std::vector<Component*> fixedUpdaters;
-  std::vector<Component*> updaters;
-  std::vector<Component*> lateUpdaters;
+  // The components whose type overrides a per-frame callback, in creation order; each
+  // walk calls those of its callback.
+  std::vector<WalkEntry> walk;
   std::vector<Component*> pendingStart;  // went live and have not started yet
   std::vector<Transform*> roots;         // sibling order of root objects
   std::vector<Component*> pendingWake;

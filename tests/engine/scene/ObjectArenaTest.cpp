@@ -25,7 +25,7 @@ struct Request {
 // never overlapping, their bytes kept until freed.
 TEST(ObjectArena, BlocksAreAlignedAndKeepTheirBytes) {
   ObjectArena arena;
-  const Request requests[] = {{1, 1},  {8, 8},    {24, 8},   {48, 16},       {64, 64},     {100, 16},
+  const Request requests[] = {{1, 1},    {8, 8},    {24, 8},    {48, 16},   {64, 64},   {100, 16},
                               {128, 64}, {320, 64}, {4096, 16}, {4097, 16}, {9000, 64}, {256, 128}};
   struct Taken {
     Request request;
