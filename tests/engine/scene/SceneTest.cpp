@@ -215,6 +215,51 @@ TEST(Component, SetEnabledSwitchesCallbacksWithoutWakingTwice) {
   EXPECT_THAT(log.Take(), ElementsAre("on.Update", "off.Update"));
 }
 
+// Components freed before others move the rest of the scene's lists up: switching a later
+// one off and on again must still reach exactly that one, also on a survivor of a load.
+TEST(Scene, SwitchesTheRightComponentsAfterEarlierOnesAreFreedOrTheSceneIsLoaded) {
+  CallLog log;
+  log.Ignore("FixedUpdate");
+  log.Ignore("LateUpdate");
+  TestEngine t;
+  std::vector<GameObject*> objects;
+  std::vector<Recorder*> recorders;
+  t.Build([&](Scene& scene) {
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+      objects.push_back(&scene.CreateObject(label));
+      recorders.push_back(&objects.back()->AddComponent<Recorder>(log, label));
+    }
+  });
+  t.Step();
+  log.Clear();
+  t.scene().Destroy(*objects[0]);
+  t.scene().Destroy(*objects[2]);
+  t.Step();
+  EXPECT_THAT(log.Take(), ElementsAre("a.OnDisable", "a.OnDestroy", "c.OnDisable", "c.OnDestroy", "b.Update",
+                                      "d.Update", "e.Update", "a.~", "c.~"));
+  recorders[3]->SetEnabled(false);
+  objects[4]->SetActive(false);
+  t.Step();
+  EXPECT_THAT(log.Take(), ElementsAre("d.OnDisable", "e.OnDisable", "b.Update"));
+  recorders[3]->SetEnabled(true);
+  objects[4]->SetActive(true);
+  t.Step();
+  EXPECT_THAT(log.Take(), ElementsAre("d.OnEnable", "e.OnEnable", "b.Update", "d.Update", "e.Update"));
+
+  // e survives a load into a scene with a component of its own, then is switched off.
+  t.scene().DontDestroyOnLoad(*objects[4]);
+  t.engine().Scenes().Register(
+      "Next", [&](Scene& scene) { scene.CreateObject("f").AddComponent<Recorder>(log, "f"); });
+  t.engine().Scenes().Load("Next");
+  t.Step(2);  // the load, then f's start
+  log.Clear();
+  recorders[4]->SetEnabled(false);
+  t.Step();
+  recorders[4]->SetEnabled(true);
+  t.Step();
+  EXPECT_THAT(log.Take(), ElementsAre("e.OnDisable", "f.Update", "e.OnEnable", "e.Update", "f.Update"));
+}
+
 TEST(Scene, DestroyEndsComponentsAtOnceAndFreesThemAtEndOfFrame) {
   CallLog log;
   log.Ignore("FixedUpdate");
