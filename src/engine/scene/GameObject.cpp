@@ -6,7 +6,7 @@
 
 namespace bd {
 
-GameObject::GameObject(Scene& scene, std::string name) : name(std::move(name)), scene(&scene) {}
+GameObject::GameObject(Scene& scene, std::string name) : scene(&scene), name(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 

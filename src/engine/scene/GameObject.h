@@ -19,7 +19,17 @@ class Scene;
 /// A node of the scene tree: a name, a tag, a layer, an active flag, a transform and the
 /// components that give it behaviour. Created only through `Scene::CreateObject`; owned by
 /// its scene and freed at the end of the frame in which it is destroyed.
-class GameObject : public Object {
+class alignas(64) GameObject : public Object {
+  // Laid out for the frame's walks (the fields first, so they come first in memory): the
+  // first cache line holds the flags, the scene and the component list, the second the
+  // transform's pose and links (a world pose read walks one line per ancestor), the names
+  // come last.
+  bool activeSelf = true;
+  bool destroyed = false;
+  Scene* scene;  // owner; outlives the object
+  std::vector<std::unique_ptr<Component>> components;
+  Transform transform{*this};
+
  public:
   GameObject(Scene& scene, std::string name);
   ~GameObject() override;
@@ -117,12 +127,9 @@ class GameObject : public Object {
     for (Transform* child : transform.Children()) child->Owner().CollectInChildren(found, includeInactive);
   }
   void AddComponentInternal(std::unique_ptr<Component> component);
-
-  Scene* scene;  // owner; outlives the object
-  Transform transform{*this};
-  std::vector<std::unique_ptr<Component>> components;
-  bool activeSelf = true;
-  bool destroyed = false;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 256,
+              "GameObject: four cache lines, laid out as above");
 
 }  // namespace bd

@@ -218,21 +218,16 @@ void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
 template <class Call>
 void Scene::ForEachLive(uint8_t callback, Call&& call) {
   // Components added during the pass wait for the next one. Entries are read by index: a
-  // call may add components, and the list may move. The component `kWalkAhead` calls on is
-  // asked for while this one runs.
+  // call may add components, and the list may move. The component `kWalkAhead` entries on
+  // is asked for while this one runs.
   const size_t count = walk.size();
-  size_t ahead = 0;
-  for (int found = 0; ahead < count && found < static_cast<int>(kWalkAhead); ++ahead)
-    if (walk[ahead].runs && (walk[ahead].callbacks & callback) != 0) ++found;
   for (size_t i = 0; i < count; ++i) {
-    if (!walk[i].runs || (walk[i].callbacks & callback) == 0) continue;
-    for (; ahead < count; ++ahead) {
-      if (walk[ahead].runs && (walk[ahead].callbacks & callback) != 0) {
-        Prefetch(walk[ahead++].component);
-        break;
-      }
+    if (i + kWalkAhead < count) {
+      const WalkEntry& ahead = walk[i + kWalkAhead];
+      if (ahead.runs && (ahead.callbacks & callback) != 0) Prefetch(ahead.component);
     }
-    call(*walk[i].component);
+    const WalkEntry& entry = walk[i];
+    if (entry.runs && (entry.callbacks & callback) != 0) call(*entry.component);
   }
 }
 

@@ -13,6 +13,12 @@ class GameObject;
 /// the tree. Axes: X right, Y up, Z forward; a positive turn about Y swings +Z towards +X.
 /// Euler angles are degrees, applied about Z, then X, then Y.
 class Transform {
+  // The links first, then the pose (below): what a world pose read walks sits on one cache
+  // line when the transform starts one, as in a game object.
+  GameObject& owner;
+  Transform* parent = nullptr;
+  Transform* firstChild = nullptr;  // children.front() while there are children
+
  public:
   explicit Transform(GameObject& owner) : owner(owner) {}
   Transform(const Transform&) = delete;
@@ -84,9 +90,6 @@ class Transform {
   /// Updates the parent's `firstChild` after its child list changed (no-op for a root).
   void NoteSiblingsChanged();
 
-  GameObject& owner;
-  Transform* parent = nullptr;
-  Transform* firstChild = nullptr;  // children.front() while there are children
   std::vector<Transform*> children;
   std::vector<Transform*>* rootList = nullptr;
 };
