@@ -108,8 +108,8 @@ class Component : public Object {
     return bits;
   }
   LifecycleInternal& StateInternal() { return state; }
-  /// Engine only: where the component stands in its scene's per-frame walk (when its type
-  /// overrides a per-frame callback), so a change of its state reaches the flag the walk reads.
+  /// Engine only: the component's slot in its scene's per-frame walks (when its type overrides
+  /// a per-frame callback), so a change of its state reaches the flags the walks read.
   uint32_t& WalkIndexInternal() { return walkIndex; }
   void AttachInternal(GameObject& owner) { gameObject = &owner; }
 

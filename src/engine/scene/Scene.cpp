@@ -16,6 +16,9 @@ constexpr int kUnloadRounds = 8;
 // How many entries ahead a walk asks for the component it will call: about the time one
 // call takes to bring its lines in.
 constexpr size_t kWalkAhead = 4;
+// The callback bit of each walk.
+constexpr uint8_t kWalkBits[] = {Component::kRunsFixedUpdate, Component::kRunsUpdate,
+                                 Component::kRunsLateUpdate};
 
 void Prefetch(const void* address) {
 #if defined(__GNUC__)
@@ -121,30 +124,58 @@ GameObject* Scene::FindWithTag(std::string_view objectTag) const {
 void Scene::ListCallbacks(Component& component) {
   const uint8_t callbacks = component.StateInternal().callbacks;
   if (callbacks == 0) return;
-  component.WalkIndexInternal() = static_cast<uint32_t>(walk.size());
-  walk.push_back({&component, callbacks, Runs(component)});
+  uint32_t slot = 0;
+  if (freeWalkSlots.empty()) {
+    slot = static_cast<uint32_t>(walkPlaces.size());
+    walkPlaces.emplace_back();
+  } else {
+    slot = freeWalkSlots.back();
+    freeWalkSlots.pop_back();
+  }
+  component.WalkIndexInternal() = slot;
+  const bool runs = Runs(component);
+  for (int walk = 0; walk < kWalkCount; ++walk) {
+    if ((callbacks & kWalkBits[walk]) == 0) continue;
+    walkPlaces[slot][walk] = static_cast<uint32_t>(walks[walk].size());
+    walks[walk].push_back({&component, slot, runs});
+  }
 }
 
 void Scene::SyncWalks(Component& component) {
-  if (component.StateInternal().callbacks == 0) return;
-  const uint32_t at = component.WalkIndexInternal();
-  // Components not listed here (born dead, or between two scenes on a load) have no entry.
-  if (at < walk.size() && walk[at].component == &component) walk[at].runs = Runs(component);
+  const uint8_t callbacks = component.StateInternal().callbacks;
+  const uint32_t slot = component.WalkIndexInternal();
+  if (callbacks == 0 || slot >= walkPlaces.size()) return;
+  const bool runs = Runs(component);
+  for (int walk = 0; walk < kWalkCount; ++walk) {
+    if ((callbacks & kWalkBits[walk]) == 0) continue;
+    const uint32_t at = walkPlaces[slot][walk];
+    // Components not listed here (born dead, or between two scenes on a load) have no entry.
+    if (at < walks[walk].size() && walks[walk][at].component == &component) walks[walk][at].runs = runs;
+  }
 }
 
 void Scene::EraseFromLists(const std::function<bool(Component*)>& gone, bool goneNeverRun) {
-  for (std::vector<Component*>* list : {&components, &pendingStart, &pendingWake}) std::erase_if(*list, gone);
-  // With `goneNeverRun`, an entry that runs stays without a look at its component.
-  auto goneEntry = [&](const WalkEntry& entry) {
-    return !(goneNeverRun && entry.runs) && gone(entry.component);
-  };
-  auto first = std::find_if(walk.begin(), walk.end(), goneEntry);
-  if (first == walk.end()) return;
-  const auto from = static_cast<size_t>(first - walk.begin());
-  walk.erase(std::remove_if(first, walk.end(), goneEntry), walk.end());
-  // Those behind the first gone one moved up.
-  for (size_t i = from; i < walk.size(); ++i)
-    walk[i].component->WalkIndexInternal() = static_cast<uint32_t>(i);
+  std::erase_if(components, [&](Component* c) {
+    if (!gone(c)) return false;
+    // Its slot is free once its entries go below.
+    if (c->StateInternal().callbacks != 0 && c->WalkIndexInternal() < walkPlaces.size())
+      freeWalkSlots.push_back(c->WalkIndexInternal());
+    return true;
+  });
+  for (std::vector<Component*>* list : {&pendingStart, &pendingWake}) std::erase_if(*list, gone);
+  for (int walk = 0; walk < kWalkCount; ++walk) {
+    std::vector<WalkEntry>& list = walks[walk];
+    // With `goneNeverRun`, an entry that runs stays without a look at its component.
+    auto goneEntry = [&](const WalkEntry& entry) {
+      return !(goneNeverRun && entry.runs) && gone(entry.component);
+    };
+    auto first = std::find_if(list.begin(), list.end(), goneEntry);
+    if (first == list.end()) continue;
+    const auto from = static_cast<size_t>(first - list.begin());
+    list.erase(std::remove_if(first, list.end(), goneEntry), list.end());
+    // Those behind the first gone one moved up.
+    for (size_t i = from; i < list.size(); ++i) walkPlaces[list[i].slot][walk] = static_cast<uint32_t>(i);
+  }
 }
 
 void Scene::RegisterComponentInternal(Component& component) {
@@ -216,18 +247,14 @@ void Scene::SetComponentEnabledInternal(Component& component, bool enabled) {
 }
 
 template <class Call>
-void Scene::ForEachLive(uint8_t callback, Call&& call) {
+void Scene::ForEachLive(const std::vector<WalkEntry>& list, Call&& call) {
   // Components added during the pass wait for the next one. Entries are read by index: a
   // call may add components, and the list may move. The component `kWalkAhead` entries on
   // is asked for while this one runs.
-  const size_t count = walk.size();
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kWalkAhead < count) {
-      const WalkEntry& ahead = walk[i + kWalkAhead];
-      if (ahead.runs && (ahead.callbacks & callback) != 0) Prefetch(ahead.component);
-    }
-    const WalkEntry& entry = walk[i];
-    if (entry.runs && (entry.callbacks & callback) != 0) call(*entry.component);
+    if (i + kWalkAhead < count && list[i + kWalkAhead].runs) Prefetch(list[i + kWalkAhead].component);
+    if (list[i].runs) call(*list[i].component);
   }
 }
 
@@ -247,15 +274,15 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-  ForEachLive(Component::kRunsFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+  ForEachLive(walks[kFixedWalk], [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-  ForEachLive(Component::kRunsUpdate, [](Component& c) { c.Update(); });
+  ForEachLive(walks[kUpdateWalk], [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-  ForEachLive(Component::kRunsLateUpdate, [](Component& c) { c.LateUpdate(); });
+  ForEachLive(walks[kLateWalk], [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::ForEachLiveComponent(const std::function<void(Component&)>& callback) {

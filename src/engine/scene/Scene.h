@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,16 +99,17 @@ class Scene {
   void DestroyAllInternal();
 
  private:
-  // One component of the per-frame walks, with what the walks check kept beside it so a
+  // One component of a per-frame walk, with the flag the walk checks kept beside it so the
   // walk reads no component it will not call.
   struct WalkEntry {
     Component* component;
-    uint8_t callbacks;  // Component::kRunsFixedUpdate...
-    bool runs;          // alive, live and started
+    uint32_t slot;  // the component's row of `walkPlaces`
+    bool runs;      // alive, live and started
   };
+  enum Walk { kFixedWalk, kUpdateWalk, kLateWalk, kWalkCount };
 
   template <class Call>
-  void ForEachLive(uint8_t callback, Call&& call);
+  void ForEachLive(const std::vector<WalkEntry>& list, Call&& call);
   // Adds `component` to the per-frame lists its type overrides.
   void ListCallbacks(Component& component);
   // Brings the walk flags of `component` up to date after its state changed.
@@ -120,9 +122,12 @@ class Scene {
   std::string name;
   std::vector<std::unique_ptr<GameObject>> objects;  // creation order
   std::vector<Component*> components;                // creation order; owned by their objects
-  // The components whose type overrides a per-frame callback, in creation order; each
-  // walk calls those of its callback.
-  std::vector<WalkEntry> walk;
+  // The components whose type overrides each per-frame callback (kFixedWalk...), in
+  // creation order.
+  std::vector<WalkEntry> walks[kWalkCount];
+  // By a listed component's slot (Component::WalkIndexInternal): where it stands in each walk.
+  std::vector<std::array<uint32_t, kWalkCount>> walkPlaces;
+  std::vector<uint32_t> freeWalkSlots;
   std::vector<Component*> pendingStart;  // went live and have not started yet
   std::vector<Transform*> roots;         // sibling order of root objects
   std::vector<Component*> pendingWake;
