@@ -17,6 +17,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/MeshGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/ParticleSystem.h"
@@ -177,6 +178,24 @@ TEST_F(GlRendererTest, SkipsInactiveObjectsHiddenRenderersAndSeeThroughColours) 
     EXPECT_TRUE(IsSky(Pixel(kSize.x / 2, kSize.y / 2)));
     scene().Destroy(parent);
   }
+}
+
+TEST_F(GlRendererTest, DrawsAMeshGroupsPartsWhereTheyAreOnItsObjectUnlessItIsHidden) {
+  AddCamera();
+  GameObject& object = scene().CreateObject("Model");
+  object.GetTransform().localPosition = {-1.0f, 0.0f, 6.0f};
+  auto& group = object.AddComponent<MeshGroup>();
+  group.Add(MeshKind::Box, {1.0f, 0.0f, 0.0f}, glm::vec3(1.5f), kRed);    // in the middle of the view
+  group.Add(MeshKind::Box, {1.0f, 2.2f, 0.0f}, glm::vec3(0.8f), kGreen);  // above it
+  Render();
+  EXPECT_TRUE(IsRed(Pixel(kSize.x / 2, kSize.y / 2))) << Show(Pixel(kSize.x / 2, kSize.y / 2));
+  EXPECT_TRUE(IsSky(Pixel(5, kSize.y / 2)));  // where the object itself stands, off its parts
+  int green = 0;
+  for (int y = 0; y < kSize.y / 2; ++y) green += IsGreen(Pixel(kSize.x / 2, y)) ? 1 : 0;
+  EXPECT_GT(green, 5);
+  group.visible = false;
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(kSize.x / 2, kSize.y / 2)));
 }
 
 TEST_F(GlRendererTest, DrawCallsStayTheSameFromTenToAThousandBoxes) {
