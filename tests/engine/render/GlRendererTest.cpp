@@ -566,6 +566,35 @@ TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   EXPECT_TRUE(IsSky(Pixel(kSize.x - 50, kSize.y - 50)));
 }
 
+TEST_F(GlRendererTest, DrawsWorldLabelsFacingTheCameraHoweverTheirObjectIsTurned) {
+  AddCamera();
+  const std::vector<glm::u8vec4> empty = Picture();
+  struct Case {
+    const char* name;
+    glm::vec3 eulerDegrees;
+  } cases[] = {{"unturned", {0.0f, 0.0f, 0.0f}},
+               {"turned away", {0.0f, 180.0f, 0.0f}},
+               {"turned edge-on", {0.0f, 90.0f, 0.0f}},
+               {"tipped over", {0.0f, 30.0f, 100.0f}}};
+  int unturned = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& car = scene().CreateObject("Car");
+    car.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 10.0f);
+    car.GetTransform().SetLocalEulerAngles(c.eulerDegrees);
+    auto& text = scene().CreateObject("Label", &car).AddComponent<WorldText>();
+    text.text = "888";
+    text.size = 1.5f;
+    Render();
+    // The same glyphs, as wide and as high, in the middle of the view.
+    const int ink = InkIn({kSize.x / 2 - 60, kSize.y / 2 - 30}, {kSize.x / 2 + 60, kSize.y / 2 + 30}, empty);
+    if (unturned == 0) unturned = ink;
+    EXPECT_GT(ink, 100);
+    EXPECT_NEAR(ink, unturned, unturned / 20);
+    scene().Destroy(car);
+  }
+}
+
 TEST_F(GlRendererTest, RimsWorldLabelsInDarkAndDrawsTheirCoinFlatBeforeTheText) {
   AddCamera();
   GameObject& label = scene().CreateObject("Label");
