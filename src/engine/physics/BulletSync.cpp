@@ -27,7 +27,8 @@ constexpr size_t kBodyHotBytes = offsetof(BulletBody, rigidStorage);
 // The part of a collider's record that the wheel rays read of their ground: up to its shape.
 constexpr size_t kColliderHotBytes = offsetof(BulletCollider, handle);
 
-void PrefetchAhead(const std::vector<BulletWorld::BodyPtr>& bodies, size_t i) {
+void PrefetchAhead(const std::vector<BulletWorld::BodyPtr>& bodies,
+                   const std::vector<BulletCollider*>& slotRecords, size_t i) {
   if (i + kRecordsAhead < bodies.size()) {
     PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   }
@@ -48,12 +49,18 @@ void PrefetchAhead(const std::vector<BulletWorld::BodyPtr>& bodies, size_t i) {
     }
     PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
     for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);
-    for (const BulletCollider* record : body.ground) PrefetchBlock(record, kColliderHotBytes);
+    for (const btCollisionObject* object : body.ground) PrefetchObject(object);
   }
-  // The wheel rays place the ground's body-carried solids by their bodies' poses.
+  // Then the records of the solids they hold.
   if (i + 1 < bodies.size()) {
-    for (const BulletCollider* record : bodies[i + 1]->ground)
-      if (record->body != nullptr) Prefetch(record->body->body.get());
+    for (const btCollisionObject* object : bodies[i + 1]->ground) {
+      const int slot = object->getUserIndex2();
+      if (object->getUserIndex() == kBodyObject && slot >= 0 &&
+          static_cast<size_t>(slot) < slotRecords.size())
+        PrefetchBlock(slotRecords[static_cast<size_t>(slot)], kColliderHotBytes);
+      else
+        PrefetchBlock(object->getUserPointer(), kColliderHotBytes);
+    }
   }
 }
 
@@ -230,7 +237,7 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
   groundIndexPasses = 0;
 
   for (size_t i = 0; i < bodies.size(); ++i) {
-    PrefetchAhead(bodies, i);
+    PrefetchAhead(bodies, slotRecords, i);
     BulletBody& body = *bodies[i];
     Rigidbody& rb = *body.rigidbody;
     const Transform& t = rb.GetTransform();

@@ -161,12 +161,14 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   // The ground as it stands now, once for all of this body's rays.
   wheelGround.clear();
   wheelGroundBoxes.clear();
-  for (const BulletCollider* record : body.ground) {
-    wheelGround.push_back(WorldGeom(*record));
-    btVector3 lo, hi;
-    GeomAabb(wheelGround.back(), lo, hi);
-    wheelGroundBoxes.push_back(lo);
-    wheelGroundBoxes.push_back(hi);
+  for (const btCollisionObject* object : body.ground) {
+    ForEachGroundSolid(*object, [&](const BulletCollider&, const ShapeGeom& geom) {
+      wheelGround.push_back(geom);
+      btVector3 lo, hi;
+      GeomAabb(geom, lo, hi);
+      wheelGroundBoxes.push_back(lo);
+      wheelGroundBoxes.push_back(hi);
+    });
   }
 
   const btTransform& pose = chassis.getWorldTransform();

@@ -214,10 +214,12 @@ struct alignas(64) BulletBody {
   btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
   std::vector<WheelMount> mounts;  // `wheels` order, as of the last rebuild
   uint64_t groundStamp = 0;        // the index pass that filled `ground`; 0: filled by a query
-  // The solid colliders the wheels may land on this step: those of the broadphase pairs of
-  // the body (its box covers the wheels, so every collider a suspension ray can meet is
-  // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
-  std::vector<const BulletCollider*> ground;
+  // What the wheels may land on this step: the other sides of the body's broadphase pairs
+  // (its box covers the wheels, so every collider a suspension ray can meet is paired with
+  // it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`). Their solid
+  // colliders are sorted out by the wheel pass, which reads them anyway, so the walk over the
+  // pairs reads no collider records.
+  std::vector<const btCollisionObject*> ground;
   std::vector<BulletCollider*> solids;  // compound child order
   Rigidbody* rigidbody = nullptr;
   Transform* transform = nullptr;                          // the body's object's: it never changes
@@ -484,11 +486,15 @@ struct BulletWorld {
                                     uint32_t mask, QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
                                        QueryTriggers triggers);
-  /// Sets `body.ground` to the solid colliders among `candidates` (the broadphase finds
-  /// around its wheels), in their order, leaving out the body's own.
+  /// Sets `body.ground` to the objects among `candidates` (the broadphase finds around its
+  /// wheels) that may hold solid colliders, in their order, leaving out the body's own.
   void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates, BulletBody& body);
-  /// Adds the solid colliders `candidate` stands for to `body.ground`, unless they are the body's own.
+  /// Adds `candidate` to `body.ground` when it may hold solid colliders and is not the body's own.
   void AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const;
+  /// Calls `take(record, geom)` for each solid collider in the world that `object` holds, in
+  /// the order a body lists its solids, with its geometry as it stands now (world frame).
+  template <class Take>
+  void ForEachGroundSolid(const btCollisionObject& object, Take&& take) const;
   /// The closest surface in `wheelGround` along from→to (`dir` its unit direction, `length`
   /// its length); a start inside a collider counts as
   /// a hit at the start.
@@ -512,5 +518,28 @@ struct BulletWorld {
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();
 };
+
+template <class Take>
+void BulletWorld::ForEachGroundSolid(const btCollisionObject& object, Take&& take) const {
+  if (object.getUserIndex() == kBodyObject) {
+    // A body's solid is placed by the body's Bullet object itself (as WorldGeom does through
+    // the body's record, one more read per car).
+    const auto place = [&](const BulletCollider& record) {
+      if (record.index < 0) return;
+      ShapeGeom geom = record.local;
+      geom.pose = object.getWorldTransform() * record.local.pose;
+      take(record, geom);
+    };
+    if (const BulletCollider* sole = SoleSolid(object)) {
+      place(*sole);
+    } else {
+      for (const BulletCollider* record : static_cast<const BulletBody*>(object.getUserPointer())->solids)
+        place(*record);
+    }
+  } else if (object.getUserIndex() == kColliderObject) {
+    const auto& record = *static_cast<const BulletCollider*>(object.getUserPointer());
+    if (!record.isTrigger && record.index >= 0) take(record, WorldGeom(record));
+  }
+}
 
 }  // namespace bd
