@@ -36,6 +36,15 @@ inline void PrefetchObject(const btCollisionObject* object) {
   __builtin_prefetch(bytes + 256);
 }
 
+/// Asks for the line of a Bullet collision object that holds its user pointer and indices
+/// (bytes 280 to 295 of it in the Bullet we build against): all the pair walks read of it.
+inline void PrefetchObjectUser(const btCollisionObject* object) {
+  if (object == nullptr) return;
+  const char* bytes = reinterpret_cast<const char*>(object);
+  __builtin_prefetch(bytes + 280);
+  __builtin_prefetch(bytes + 295);
+}
+
 /// Asks for the first two lines of what a collision object's user pointer names (a body's or
 /// a collider's record); the object itself must have been asked for earlier.
 inline void PrefetchOwner(const btCollisionObject* object) {
@@ -54,8 +63,8 @@ inline void PrefetchPairsAhead(const btBroadphasePairArray& pairs, int i) {
   }
   if (i + kObjectsAhead < size) {
     const btBroadphasePair& pair = pairs[i + kObjectsAhead];
-    PrefetchObject(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    PrefetchObject(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    PrefetchObjectUser(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    PrefetchObjectUser(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
   }
   if (i + kOwnersAhead < size) {
     const btBroadphasePair& pair = pairs[i + kOwnersAhead];

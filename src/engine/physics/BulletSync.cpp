@@ -22,7 +22,7 @@ constexpr btScalar kGyroscopicSpin = 1.0f;
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kTargetsAhead = 5;
 constexpr size_t kCollidersAhead = 2;
-// The part of a body's record that steps read: its first five cache lines.
+// The part of a body's record that steps read: its first six cache lines.
 constexpr size_t kBodyHotBytes = offsetof(BulletBody, rigidStorage);
 // The part of a collider's record that the wheel rays read of their ground: up to its shape.
 constexpr size_t kColliderHotBytes = offsetof(BulletCollider, handle);

@@ -21,6 +21,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/InlineVector.h"
 #include "engine/physics/RecordPool.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -206,7 +207,7 @@ struct InPlaceDelete {
 /// The world's record of one registered body. Fields every step reads come first, so that
 /// a step touches as few cache lines of it as it can.
 struct alignas(64) BulletBody {
-  // What the steps read and write, on the record's first five cache lines.
+  // What the steps read and write, on the record's first six cache lines.
   // Read for every broadphase pair of the body, in the pairs' order (the wheels' ground and the
   // contact test's filter), so kept together on the record's first line.
   // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
@@ -218,8 +219,9 @@ struct alignas(64) BulletBody {
   // (its box covers the wheels, so every collider a suspension ray can meet is paired with
   // it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`). Their solid
   // colliders are sorted out by the wheel pass, which reads them anyway, so the walk over the
-  // pairs reads no collider records.
-  std::vector<const btCollisionObject*> ground;
+  // pairs reads no collider records. A car's few (the belt, its rails, the cars beside it) fill
+  // the record's second line, next to what that walk reads of the body.
+  InlineVector<const btCollisionObject*, 5> ground;
   std::vector<BulletCollider*> solids;  // compound child order
   Rigidbody* rigidbody = nullptr;
   Transform* transform = nullptr;                          // the body's object's: it never changes
@@ -259,8 +261,10 @@ struct alignas(64) BulletBody {
   std::vector<BulletCollider*> attached;  // registration order, every kind
 };
 // The layout is laid out for 64-bit pointers; a 32-bit build (the browser's) packs it tighter.
-static_assert(sizeof(void*) != 8 || offsetof(BulletBody, rigidStorage) == 5 * 64,
-              "BulletBody: what steps read fills five cache lines");
+static_assert(sizeof(void*) != 8 || offsetof(BulletBody, ground) == 64,
+              "BulletBody: the wheels' ground fills the record's second cache line");
+static_assert(sizeof(void*) != 8 || offsetof(BulletBody, rigidStorage) == 6 * 64,
+              "BulletBody: what steps read fills six cache lines");
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.
