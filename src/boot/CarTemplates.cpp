@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "boot/MeshBuild.h"
 #include "boot/Tuning.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshGroup.h"
 #include "engine/render/WorldText.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/ObjectPool.h"
@@ -21,18 +20,15 @@ namespace bd {
 namespace {
 
 // Seats one wheel at a corner of the body: a wheel collider on the car's own object mounted
-// at `position`, and its visual, a child of the car that the controller moves with the wheel.
-// Neither needs an object of its own for the wheel, which keeps a car's objects few.
-WheelCollider& AddWheel(Scene& scene, GameObject& car, const char* name, glm::vec3 position,
-                        const CarBuild& build, Ref<GameObject>& visual) {
+// at `position`, drawn by the car's mesh group where the wheel is when the frame is drawn.
+// Neither needs an object of its own, which keeps a car's objects few.
+WheelCollider& AddWheel(GameObject& car, MeshGroup& meshes, glm::vec3 position, const CarBuild& build) {
   auto& wheel = car.AddComponent<WheelCollider>();
   wheel.center = position;
   wheel.radius = build.wheelRadius;
   wheel.suspensionDistance = 0.2f;
   float diameter = build.wheelRadius * 2.0f;
-  visual = &AddMeshChild(scene, car, name, MeshKind::Wheel, position, glm::vec3(0.3f, diameter, diameter),
-                         glm::vec4(0.12f, 0.12f, 0.14f, 1.0f))
-                .GetGameObject();
+  meshes.AddWheel(wheel, glm::vec3(0.3f, diameter, diameter), glm::vec4(0.12f, 0.12f, 0.14f, 1.0f));
   return wheel;
 }
 
@@ -54,10 +50,12 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     shape.center = glm::vec3(0.0f, build.bodySize.y * 0.5f, 0.0f);
     car.AddComponent<Car>().carData = data;
 
+    // The body, the cabin and the wheels: one component on the car draws them all.
     const glm::vec3 size = build.bodySize;
-    AddMeshChild(scene, car, "Body", MeshKind::Box, glm::vec3(0.0f, size.y * 0.5f, 0.0f), size, paint);
-    AddMeshChild(scene, car, "Cabin", MeshKind::Box, glm::vec3(0.0f, size.y * 1.25f, size.z * 0.08f),
-                 glm::vec3(size.x * 0.8f, size.y * 0.8f, size.z * 0.45f), glass);
+    auto& meshes = car.AddComponent<MeshGroup>();
+    meshes.Add(MeshKind::Box, glm::vec3(0.0f, size.y * 0.5f, 0.0f), size, paint);
+    meshes.Add(MeshKind::Box, glm::vec3(0.0f, size.y * 1.25f, size.z * 0.08f),
+               glm::vec3(size.x * 0.8f, size.y * 0.8f, size.z * 0.45f), glass);
 
     const float x = size.x * 0.5f;
     const float z = size.z * 0.34f;
@@ -66,12 +64,12 @@ void RegisterCarTemplate(Engine& engine, const CarModelTuning& model, const CarD
     // Cars face +Z locally; the spawner turns them to face world -Z.
     AxleInfo front;
     front.steering = true;
-    front.leftWheel = &AddWheel(scene, car, "WheelFrontLeft", {-x, y, z}, build, front.leftVisual);
-    front.rightWheel = &AddWheel(scene, car, "WheelFrontRight", {x, y, z}, build, front.rightVisual);
+    front.leftWheel = &AddWheel(car, meshes, {-x, y, z}, build);
+    front.rightWheel = &AddWheel(car, meshes, {x, y, z}, build);
     AxleInfo rear;
     rear.motor = true;
-    rear.leftWheel = &AddWheel(scene, car, "WheelRearLeft", {-x, y, -z}, build, rear.leftVisual);
-    rear.rightWheel = &AddWheel(scene, car, "WheelRearRight", {x, y, -z}, build, rear.rightVisual);
+    rear.leftWheel = &AddWheel(car, meshes, {-x, y, -z}, build);
+    rear.rightWheel = &AddWheel(car, meshes, {x, y, -z}, build);
     controller.axleInfos = {front, rear};
     controller.maxMotorTorque = build.maxMotorTorque;
     controller.maxSteeringAngle = build.maxSteeringAngle;

@@ -27,32 +27,14 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
       std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// The world rotation whose +Z is `forward` and whose +Y leans towards world up.
-glm::quat LookRotation(const glm::vec3& forward) {
-  const glm::vec3 z = glm::normalize(forward);
-  glm::vec3 up(0.0f, 1.0f, 0.0f);
-  if (std::abs(glm::dot(z, up)) > 0.9999f) up = glm::vec3(0.0f, 0.0f, 1.0f);  // looking straight up or down
-  const glm::vec3 x = glm::normalize(glm::cross(up, z));
-  const glm::vec3 y = glm::cross(z, x);
-  return glm::quat_cast(glm::mat3(x, y, z));
-}
-
 }  // namespace
 
-void CarEarnings::Awake() {
-  car = GetGameObject().GetComponent<Car>();
-  mainCamera = Camera::Main(GetScene());
-}
+void CarEarnings::Awake() { car = GetGameObject().GetComponent<Car>(); }
 
 void CarEarnings::Start() {
   // Only a car built new gets here: it begins with one tick and a fresh label, while a car
   // reused from the pool begins at 0.
   UpdateAccumulatedCoins();
-}
-
-void CarEarnings::Update() {
-  FaceCamera();
-  FadeLabel(GetEngine().GetTime().DeltaTime());
 }
 
 void CarEarnings::OnSpawned() {
@@ -98,6 +80,10 @@ void CarEarnings::FadeLabel(float seconds) {
   text->size = labelSize * labelScale;
 }
 
+bool CarEarnings::LabelFading() const {
+  return labelAlpha >= 0.0f && labelAlpha != (labelShown ? 1.0f : 0.0f);
+}
+
 float CarEarnings::LabelSize() const {
   if (labelSize > 0.0f) return labelSize;
   const WorldText* text = coinsAccumulatedText.Get();
@@ -110,13 +96,6 @@ void CarEarnings::RefreshLabel() {
   const float carScale = GetTransform().localScale.x;
   if (root == nullptr || carScale == 0.0f || !std::isfinite(carScale)) return;
   root->GetTransform().localScale = glm::vec3(1.0f / carScale);
-}
-
-void CarEarnings::FaceCamera() {
-  GameObject* root = earningsRenderingParent.Get();
-  Camera* camera = mainCamera.Get();
-  if (root == nullptr || camera == nullptr) return;
-  root->GetTransform().SetRotation(LookRotation(-camera->GetTransform().Forward()));
 }
 
 }  // namespace bd

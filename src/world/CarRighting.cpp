@@ -22,8 +22,6 @@ constexpr float kHeadingGain = 3.0f;
 
 }  // namespace
 
-void CarRighting::Awake() { body = GetGameObject().GetComponent<Rigidbody>(); }
-
 void CarRighting::OnSpawned() {
   // A car taken from the pool again starts as a fresh car.
   tippedFor = 0.0f;
@@ -31,33 +29,30 @@ void CarRighting::OnSpawned() {
   righting = false;
 }
 
-void CarRighting::FixedUpdate() {
-  Rigidbody* rig = body.Get();
-  if (rig == nullptr) return;
-  const float step = GetEngine().GetTime().DeltaTime();
-  const glm::quat rotation = GetTransform().Rotation();
+void CarRighting::Step(Rigidbody& rig, const glm::quat& rotation, float seconds) {
+  const float step = seconds;
   const glm::vec3 up = rotation * kWorldUp;
   const float tilt = std::acos(std::clamp(glm::dot(glm::normalize(up), kWorldUp), -1.0f, 1.0f));
   const float degrees = tilt * kRadiansToDegrees;
 
   if (!righting) {
     tippedFor = degrees >= kTippedDegrees ? tippedFor + step : 0.0f;
-    if (degrees < kRightedDegrees) KeepHeading(*rig, rotation);
+    if (degrees < kRightedDegrees) KeepHeading(rig, rotation);
     if (tippedFor < rightingDelay) return;
     righting = true;
     tippedFor = 0.0f;
     rightingFor = 0.0f;
-    glm::vec3 velocity = rig->Velocity();
+    glm::vec3 velocity = rig.Velocity();
     velocity.y = std::max(velocity.y, hopSpeed);
-    rig->SetVelocity(velocity);
+    rig.SetVelocity(velocity);
   }
 
   rightingFor += step;
   if (degrees < kRightedDegrees || rightingFor > kMaxRightingSeconds) {
     // Back on its wheels (or blocked): the roll stops and only the turn about the vertical stays.
     righting = false;
-    const glm::vec3 spin = rig->AngularVelocity();
-    rig->SetAngularVelocity(glm::vec3(0.0f, spin.y, 0.0f));
+    const glm::vec3 spin = rig.AngularVelocity();
+    rig.SetAngularVelocity(glm::vec3(0.0f, spin.y, 0.0f));
     return;
   }
   glm::vec3 axis = glm::cross(up, kWorldUp);
@@ -65,7 +60,7 @@ void CarRighting::FixedUpdate() {
   // On its roof any horizontal axis turns it back; the car's own forward axis rolls it.
   axis = length > 1e-3f ? axis / length : rotation * glm::vec3(0.0f, 0.0f, 1.0f);
   const float speed = rightingSpeed * std::min(1.0f, tilt / kEaseRadians);
-  rig->SetAngularVelocity(axis * speed);
+  rig.SetAngularVelocity(axis * speed);
 }
 
 void CarRighting::KeepHeading(Rigidbody& rig, const glm::quat& rotation) const {

@@ -17,6 +17,10 @@ class Rigidbody;
 /// to the world's (a roll still blocked after `kMaxRightingSeconds` stops and tries again
 /// after the next delay), and a car on its wheels that points more than
 /// `kHeadingDeadbandDegrees` away from up the belt (world -Z) turns back towards it.
+///
+/// It has no per-step call of its own: the car's `SimpleCarController` runs it in the same
+/// pass over the car as the steering (`Step`), with the rotation it has already worked out,
+/// while this component is enabled.
 class CarRighting : public Component {
  public:
   /// A car tilted this many degrees or more lies tipped.
@@ -41,15 +45,15 @@ class CarRighting : public Component {
   /// Whether a roll back is under way.
   bool IsRighting() const { return righting; }
 
-  void Awake() override;
+  /// One physics step of `seconds` for the car's body `rig`, whose world rotation is `rotation`.
+  void Step(Rigidbody& rig, const glm::quat& rotation, float seconds);
+
   void OnSpawned() override;
-  void FixedUpdate() override;
 
  private:
   /// Turns a car on its wheels back towards up the belt when it points too far away.
   void KeepHeading(Rigidbody& rig, const glm::quat& rotation) const;
 
-  Ref<Rigidbody> body;
   float tippedFor = 0.0f;    // seconds the car has lain tipped without a roll
   float rightingFor = 0.0f;  // seconds of the roll under way
   bool righting = false;

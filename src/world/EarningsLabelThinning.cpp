@@ -48,7 +48,17 @@ void EarningsLabelThinning::Thin(std::span<Spot> spots, float dropZ, float beltL
 }
 
 void EarningsLabelThinning::LateUpdate() {
-  untilLook -= GetEngine().GetTime().DeltaTime();
+  const float seconds = GetEngine().GetTime().DeltaTime();
+  // A car gone back to the pool or onto another belt is no longer this belt's to fade.
+  std::erase_if(fading, [&](const Ref<CarEarnings>& car) {
+    CarEarnings* earnings = car.Get();
+    if (earnings == nullptr || !earnings->GetGameObject().ActiveInHierarchy() ||
+        earnings->GetTransform().Parent() != &GetTransform())
+      return true;
+    earnings->FadeLabel(seconds);
+    return !earnings->LabelFading();
+  });
+  untilLook -= seconds;
   if (untilLook > 0.0f) return;
   untilLook = kLookSeconds;
   Look();
@@ -72,7 +82,11 @@ void EarningsLabelThinning::Look() {
     looked.push_back(earnings.Get());
   }
   Thin(spots, dropZ, beltLength);
-  for (size_t i = 0; i < looked.size(); ++i) looked[i]->SetLabelLook(spots[i].shown, spots[i].scale);
+  fading.clear();
+  for (size_t i = 0; i < looked.size(); ++i) {
+    looked[i]->SetLabelLook(spots[i].shown, spots[i].scale);
+    if (looked[i]->LabelFading()) fading.emplace_back(looked[i]);
+  }
   looked.clear();  // no car is held past this look
 }
 

@@ -20,7 +20,8 @@ class CarEarnings;
 /// on the screen; far labels are also drawn a little smaller. Every car
 /// within the last quarter of the belt before the drop keeps its label at full size. Only
 /// the look changes: the counters go on as before. Sits on a treadmill's cars parent and
-/// looks at the `CarEarnings` of its children ten times a second, after the cars have moved.
+/// looks at the `CarEarnings` of its children ten times a second, after the cars have moved;
+/// in every frame between, it fades the labels whose look changed (only those).
 class EarningsLabelThinning : public Component {
  public:
   /// One car's label as the thinning sees it.
@@ -70,8 +71,8 @@ class EarningsLabelThinning : public Component {
     return size * (kWidthPerCharacter * static_cast<float>(characters) + kWidthOfCoin);
   }
 
-  /// Looks at the belt's cars every kLookSeconds (at once the first time) and gives each
-  /// label its look.
+  /// Fades the labels on their way to their look, then looks at the belt's cars every
+  /// kLookSeconds (at once the first time) and gives each label its look.
   void LateUpdate() override;
 
  private:
@@ -84,6 +85,8 @@ class EarningsLabelThinning : public Component {
   std::vector<Ref<CarEarnings>> cars;
   std::vector<Spot> spots;
   std::vector<CarEarnings*> looked;
+  // The labels still fading towards their look, as of the last look.
+  std::vector<Ref<CarEarnings>> fading;
 };
 
 }  // namespace bd

@@ -11,6 +11,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "world/CarRighting.h"
 
 namespace bd {
 
@@ -47,7 +48,10 @@ void SimpleCarController::FixedUpdate() {
     __builtin_prefetch(axle.leftWheel.Get());
     __builtin_prefetch(axle.rightWheel.Get());
   }
-  ManageSteering();
+  // The world rotation walks the object tree up to the root: it is worked out once for the
+  // step, for the steering and the righting.
+  const glm::quat rotation = GetTransform().Rotation();
+  ManageSteering(rotation);
   for (const AxleInfo& axle : axleInfos) {
     // Each handle is looked at once: its liveness check is a read of its own.
     WheelCollider* left = axle.leftWheel.Get();
@@ -60,6 +64,14 @@ void SimpleCarController::FixedUpdate() {
     if (left != nullptr) ApplyLocalPositionToVisuals(*left, axle.leftVisual.Get());
     if (right != nullptr) ApplyLocalPositionToVisuals(*right, axle.rightVisual.Get());
   }
+  // In the same pass over the car, after the steering as when it had a step of its own.
+  CarRighting* keeper = righting.Get();
+  if (keeper != nullptr && keeper->IsEnabled() && rig) keeper->Step(*rig, rotation, clock->DeltaTime());
+}
+
+void SimpleCarController::Start() {
+  // Every component of the car exists by now, whatever order they were added in.
+  righting = GetGameObject().GetComponent<CarRighting>();
 }
 
 bool SimpleCarController::IsUpright(const glm::quat& rotation) {
@@ -72,10 +84,8 @@ float SimpleCarController::SteerValue() const {
   return maxSteeringAngle * (PerlinNoise::Sample(x, 0.0f) - 0.5f);
 }
 
-void SimpleCarController::ManageSteering() {
-  // A tipped car keeps its wheels where they were and gets no steering help. The world
-  // rotation walks the object tree up to the root: it is worked out once for the step.
-  const glm::quat rotation = GetTransform().Rotation();
+void SimpleCarController::ManageSteering(const glm::quat& rotation) {
+  // A tipped car keeps its wheels where they were and gets no steering help.
   if (!IsUpright(rotation) || !rig) return;
   const float steer = SteerValue();
   if (useVelocityBasedSteering)

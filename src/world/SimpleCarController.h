@@ -12,6 +12,7 @@ namespace bd {
 
 class Time;
 
+class CarRighting;
 class Collision;
 class GameObject;
 class Rigidbody;
@@ -38,7 +39,8 @@ struct AxleInfo {
 /// to side along Perlin noise, with a frequency and phase drawn for each car object once.
 /// A body that the car runs into ahead of it (at a smaller Z: cars face world -Z) is
 /// knocked up and forward. Each wheel's visual (its axle's, else the first child of a wheel
-/// on an object of its own), when it has one, follows the wheel.
+/// on an object of its own), when it has one, follows the wheel. Then, in the same pass, it runs
+/// the car's `CarRighting`, when it has one.
 class SimpleCarController : public Component {
  public:
   /// Tilts at or above this many degrees stop the steering.
@@ -69,6 +71,8 @@ class SimpleCarController : public Component {
   float steerHelpForce = 0.0f;
   /// The car's own body, found at creation.
   Ref<Rigidbody> rig;
+  /// The car's righting, found at its start: run in this pass, after the steering.
+  Ref<CarRighting> righting;
   /// Units per second added upward and forward to a body this car runs into.
   float bumpForce = 0.0f;
 
@@ -77,6 +81,7 @@ class SimpleCarController : public Component {
   void ApplyLocalPositionToVisuals(const WheelCollider& collider, GameObject* visual = nullptr);
 
   void Awake() override;
+  void Start() override;
   void FixedUpdate() override;
   void OnCollisionEnter(Collision& collision) override;
 
@@ -84,7 +89,7 @@ class SimpleCarController : public Component {
   /// True when the car's world rotation `rotation` tilts it less than `kMaxUprightAngle`.
   static bool IsUpright(const glm::quat& rotation);
   float SteerValue() const;
-  void ManageSteering();
+  void ManageSteering(const glm::quat& rotation);
   void SteerByVelocity(float steer);
   /// Sideways force, turning torque and wheel steer angles; `rotation` is the car's world rotation.
   void SteerBasic(float steer, const glm::quat& rotation);

@@ -231,7 +231,9 @@ TEST_F(CarEarningsTest, LevelBoughtWhileRidingRaisesEarningsFromTheNextTick) {
   EXPECT_EQ(car.accumulatedCoins, 10 + 30);
 }
 
-TEST_F(CarEarningsTest, LabelShowsTheAmountKeepsOneWorldSizeAndFacesAwayFromTheCamera) {
+// The label pass draws every label facing the camera (GlRendererTest), so the label is not
+// turned per car.
+TEST_F(CarEarningsTest, LabelShowsTheAmountAndKeepsOneWorldSize) {
   CarEarnings& car = Spawn();
   car.GetTransform().localScale = glm::vec3(2.0f);
   t.Step(1, kShortFrame);
@@ -242,7 +244,8 @@ TEST_F(CarEarningsTest, LabelShowsTheAmountKeepsOneWorldSizeAndFacesAwayFromTheC
   EXPECT_EQ(label.localScale, glm::vec3(0.5f));
   EXPECT_NEAR(label.LossyScale().x, 1.0f, 1e-5f);
   t.Step(1, kShortFrame);
-  EXPECT_NEAR(glm::distance(label.Forward(), -camera->GetTransform().Forward()), 0.0f, 1e-4f);
+  EXPECT_NEAR(label.LossyScale().x, 1.0f, 1e-5f);
+  EXPECT_EQ(car.coinsAccumulatedText->GetText(), "1.50k");
 }
 
 TEST_F(CarEarningsTest, OnlyTheExactDeathVolumeTagPays) {

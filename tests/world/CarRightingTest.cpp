@@ -10,6 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "support/TestEngine.h"
+#include "world/SimpleCarController.h"
 
 namespace bd {
 namespace {
@@ -18,6 +19,13 @@ namespace {
 float TiltOf(const GameObject& object) {
   const glm::vec3 up = object.GetTransform().Up();
   return std::acos(std::clamp(glm::normalize(up).y, -1.0f, 1.0f)) * 57.29578f;
+}
+
+// The righting as a car has it: run by the car's controller, here one with no wheels and no
+// steering force, so only the righting turns the body.
+CarRighting& AddRighting(GameObject& car) {
+  car.AddComponent<SimpleCarController>();
+  return car.AddComponent<CarRighting>();
 }
 
 struct Scene1 {
@@ -39,7 +47,7 @@ Scene1 BuildCarOnFloor(test::TestEngine& test, glm::vec3 euler, float rightingDe
     body.mass = 5.0f;
     body.sleepingAllowed = false;
     car.AddComponent<BoxCollider>().size = {1.6f, 0.6f, 3.0f};
-    built.righting = &car.AddComponent<CarRighting>();
+    built.righting = &AddRighting(car);
     built.righting->rightingDelay = rightingDelay;
     built.car = &car;
   });
@@ -69,6 +77,26 @@ TEST(CarRighting, ATippedCarIsBackOnItsWheelsAfterTheDelay) {
   }
 }
 
+TEST(CarRighting, RunsOnlyWhileEnabledAndOnlyOnACarWithItsController) {
+  struct Case {
+    const char* name;
+    bool enabled;
+    bool controller;
+    bool righted;
+  } cases[] = {{"enabled", true, true, true},
+               {"disabled", false, true, false},
+               {"no controller to run it", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEngine test;
+    const Scene1 built = BuildCarOnFloor(test, {0.0f, 0.0f, 90.0f});
+    built.righting->SetEnabled(c.enabled);
+    if (!c.controller) built.car->GetComponent<SimpleCarController>()->SetEnabled(false);
+    test.StepSeconds(4.0f);
+    EXPECT_EQ(TiltOf(*built.car) < CarRighting::kRightedDegrees, c.righted) << TiltOf(*built.car);
+  }
+}
+
 TEST(CarRighting, LeavesACarThatLeansLessThanTippedAlone) {
   test::TestEngine test;
   // Lifted at one side by a block: it leans 20 degrees and stays so.
@@ -83,7 +111,7 @@ TEST(CarRighting, LeavesACarThatLeansLessThanTippedAlone) {
     auto& body = car->AddComponent<Rigidbody>();
     body.useGravity = false;  // held where it is: only the righting could turn it
     car->AddComponent<BoxCollider>().size = {1.6f, 0.6f, 3.0f};
-    car->AddComponent<CarRighting>().rightingDelay = 0.5f;
+    AddRighting(*car).rightingDelay = 0.5f;
   });
   test.StepSeconds(3.0f);
   EXPECT_NEAR(TiltOf(*car), 20.0f, 0.5f);

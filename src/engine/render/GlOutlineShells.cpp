@@ -1,5 +1,6 @@
 #include "engine/render/GlOutlineShells.h"
 
+#include "engine/render/MeshGroup.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -28,6 +29,14 @@ void AddOutlineShells(const Transform& transform, const glm::mat4& parent, const
     if (!mesh->IsDrawn() || mesh->mesh == MeshKind::Plane || !(mesh->GetMaterial().color.a > 0.0f)) continue;
     buckets.outlines[static_cast<size_t>(mesh->mesh)].push_back(
         {OutlineShell(world, look.width), look.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
+  }
+  for (const MeshGroup* group : object.GetComponents<MeshGroup>()) {
+    if (!group->IsDrawn()) continue;
+    glm::mat4 model;
+    for (const MeshPart& part : group->parts)
+      if (part.mesh != MeshKind::Plane && part.color.a > 0.0f && group->PartMatrix(part, world, model))
+        buckets.outlines[static_cast<size_t>(part.mesh)].push_back(
+            {OutlineShell(model, look.width), look.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
   }
   for (const Transform* child : transform.Children()) AddOutlineShells(*child, world, look, buckets);
 }

@@ -30,6 +30,7 @@
 #include "engine/render/GlScreenshot.h"
 #include "engine/render/GlUi.h"
 #include "engine/render/GlWorldLabels.h"
+#include "engine/render/MeshGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldText.h"
@@ -73,7 +74,7 @@ constexpr std::array<float, 3> kDetailPixels = {28.0f, 8.0f, 1.5f};
 constexpr float kMinShadowPixels = 1.5f;
 
 // What the renderer does with a component.
-enum class Role : uint8_t { Other, Mesh, Label, Particles, Canvas, Body, Box };
+enum class Role : uint8_t { Other, Mesh, Group, Label, Particles, Canvas, Body, Box };
 
 // Six planes (inside: dot(plane, point) >= 0) from a view-projection matrix.
 struct Frustum {
@@ -166,6 +167,10 @@ struct GlRenderer::State {
   void Visit(const Transform& transform, const glm::mat4& parent, Footprint* body);
   Role RoleOf(const Component& component);
   void AddMesh(const MeshRenderer& mesh, const glm::mat4& world, Footprint* body);
+  void AddGroup(const MeshGroup& group, const glm::mat4& world, Footprint* body);
+  // One mesh at `world`: grows its body's shadow and, when it is seen, goes in the buckets.
+  void AddInstance(MeshKind kind, const glm::mat4& world, const glm::vec4& color, Footprint* body,
+                   const Material* material);
   void AddShadow(const Footprint& body);
   void AddWorldParticles();
   void AddScreenParticles(std::vector<QuadInstance>& out);
@@ -216,6 +221,8 @@ Role GlRenderer::State::RoleOf(const Component& component) {
   Role role = Role::Other;
   if (dynamic_cast<const MeshRenderer*>(&component) != nullptr)
     role = Role::Mesh;
+  else if (dynamic_cast<const MeshGroup*>(&component) != nullptr)
+    role = Role::Group;
   else if (dynamic_cast<const WorldText*>(&component) != nullptr)
     role = Role::Label;
   else if (dynamic_cast<const ParticleSystem*>(&component) != nullptr)
@@ -282,6 +289,9 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
       case Role::Mesh:
         AddMesh(static_cast<const MeshRenderer&>(component), world, current);
         break;
+      case Role::Group:
+        AddGroup(static_cast<const MeshGroup&>(component), world, current);
+        break;
       case Role::Label: {
         const auto& text = static_cast<const WorldText&>(component);
         if (text.text.empty() || !frustum) break;
@@ -317,17 +327,29 @@ void GlRenderer::State::Visit(const Transform& transform, const glm::mat4& paren
 
 void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world, Footprint* body) {
   if (!mesh.visible || !frustum) return;
-  const auto kind = static_cast<size_t>(mesh.mesh);
-  if (kind >= MeshBuckets::kKinds) return;
   const Material& material = mesh.GetMaterial();
-  if (body != nullptr && mesh.mesh != MeshKind::Plane)
-    Grow(body->inverse * world, glm::vec3(0.0f), HalfExtents(mesh.mesh), body->meshMin, body->meshMax);
-  if (!(material.color.a > kMinAlpha)) return;
+  AddInstance(mesh.mesh, world, material.color, body, &material);
+}
+
+void GlRenderer::State::AddGroup(const MeshGroup& group, const glm::mat4& world, Footprint* body) {
+  if (!group.visible || !frustum) return;
+  glm::mat4 model;
+  for (const MeshPart& part : group.parts)
+    if (group.PartMatrix(part, world, model)) AddInstance(part.mesh, model, part.color, body, nullptr);
+}
+
+void GlRenderer::State::AddInstance(MeshKind mesh, const glm::mat4& world, const glm::vec4& color,
+                                    Footprint* body, const Material* material) {
+  const auto kind = static_cast<size_t>(mesh);
+  if (kind >= MeshBuckets::kKinds) return;
+  if (body != nullptr && mesh != MeshKind::Plane)
+    Grow(body->inverse * world, glm::vec3(0.0f), HalfExtents(mesh), body->meshMin, body->meshMax);
+  if (!(color.a > kMinAlpha)) return;
   const glm::vec3 centre(world[3]);
   const float radius = GlMeshGeometry::BoundingRadius(static_cast<int>(kind)) * MaxScale(world);
   if (!frustum->Sees(centre, radius)) return;
-  if (mesh.mesh == MeshKind::Sphere && glm::distance(centre, cameraPosition) < radius * 0.98f) {
-    buckets.backdrop[kind].push_back({world, material.color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
+  if (mesh == MeshKind::Sphere && glm::distance(centre, cameraPosition) < radius * 0.98f) {
+    buckets.backdrop[kind].push_back({world, color, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f)});
     return;
   }
 
@@ -340,16 +362,16 @@ void GlRenderer::State::AddMesh(const MeshRenderer& mesh, const glm::mat4& world
   }
   MeshLook look = MeshLook::Plain;
   glm::vec4 uv(1.0f, 1.0f, 0.0f, 0.0f);
-  if (!material.texture.empty()) {
-    if (material.texture == kStripeTexture) {
+  if (material != nullptr && !material->texture.empty()) {
+    if (material->texture == kStripeTexture) {
       look = MeshLook::Striped;
-      const glm::vec2 offset = material.GetTextureOffset(Material::kMainTexture);
-      uv = glm::vec4(material.textureScale, offset - glm::floor(offset));
-    } else if (unknownTextures.insert(material.texture).second) {
-      Log::Warning("RENDER: no texture named \"{}\"; drawing its plain colour", material.texture);
+      const glm::vec2 offset = material->GetTextureOffset(Material::kMainTexture);
+      uv = glm::vec4(material->textureScale, offset - glm::floor(offset));
+    } else if (unknownTextures.insert(material->texture).second) {
+      Log::Warning("RENDER: no texture named \"{}\"; drawing its plain colour", material->texture);
     }
   }
-  buckets.For(mesh.mesh, detail, look, material.color.a < 0.999f).push_back({world, material.color, uv});
+  buckets.For(mesh, detail, look, color.a < 0.999f).push_back({world, color, uv});
 }
 
 void GlRenderer::State::AddShadow(const Footprint& body) {

@@ -17,6 +17,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/MeshGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OutlineHighlight.h"
 #include "engine/render/ParticleSystem.h"
@@ -177,6 +178,24 @@ TEST_F(GlRendererTest, SkipsInactiveObjectsHiddenRenderersAndSeeThroughColours) 
     EXPECT_TRUE(IsSky(Pixel(kSize.x / 2, kSize.y / 2)));
     scene().Destroy(parent);
   }
+}
+
+TEST_F(GlRendererTest, DrawsAMeshGroupsPartsWhereTheyAreOnItsObjectUnlessItIsHidden) {
+  AddCamera();
+  GameObject& object = scene().CreateObject("Model");
+  object.GetTransform().localPosition = {-1.0f, 0.0f, 6.0f};
+  auto& group = object.AddComponent<MeshGroup>();
+  group.Add(MeshKind::Box, {1.0f, 0.0f, 0.0f}, glm::vec3(1.5f), kRed);    // in the middle of the view
+  group.Add(MeshKind::Box, {1.0f, 2.2f, 0.0f}, glm::vec3(0.8f), kGreen);  // above it
+  Render();
+  EXPECT_TRUE(IsRed(Pixel(kSize.x / 2, kSize.y / 2))) << Show(Pixel(kSize.x / 2, kSize.y / 2));
+  EXPECT_TRUE(IsSky(Pixel(5, kSize.y / 2)));  // where the object itself stands, off its parts
+  int green = 0;
+  for (int y = 0; y < kSize.y / 2; ++y) green += IsGreen(Pixel(kSize.x / 2, y)) ? 1 : 0;
+  EXPECT_GT(green, 5);
+  group.visible = false;
+  Render();
+  EXPECT_TRUE(IsSky(Pixel(kSize.x / 2, kSize.y / 2)));
 }
 
 TEST_F(GlRendererTest, DrawCallsStayTheSameFromTenToAThousandBoxes) {
@@ -545,6 +564,35 @@ TEST_F(GlRendererTest, DrawsWorldLabelsAndParticlesWhereTheyAre) {
   EXPECT_FALSE(IsSky(Pixel(centre.x, centre.y + static_cast<int>(2.0f * pixelsPerUnit))));
   EXPECT_FALSE(IsSky(Pixel(50, kSize.y - 50)));
   EXPECT_TRUE(IsSky(Pixel(kSize.x - 50, kSize.y - 50)));
+}
+
+TEST_F(GlRendererTest, DrawsWorldLabelsFacingTheCameraHoweverTheirObjectIsTurned) {
+  AddCamera();
+  const std::vector<glm::u8vec4> empty = Picture();
+  struct Case {
+    const char* name;
+    glm::vec3 eulerDegrees;
+  } cases[] = {{"unturned", {0.0f, 0.0f, 0.0f}},
+               {"turned away", {0.0f, 180.0f, 0.0f}},
+               {"turned edge-on", {0.0f, 90.0f, 0.0f}},
+               {"tipped over", {0.0f, 30.0f, 100.0f}}};
+  int unturned = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& car = scene().CreateObject("Car");
+    car.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 10.0f);
+    car.GetTransform().SetLocalEulerAngles(c.eulerDegrees);
+    auto& text = scene().CreateObject("Label", &car).AddComponent<WorldText>();
+    text.text = "888";
+    text.size = 1.5f;
+    Render();
+    // The same glyphs, as wide and as high, in the middle of the view.
+    const int ink = InkIn({kSize.x / 2 - 60, kSize.y / 2 - 30}, {kSize.x / 2 + 60, kSize.y / 2 + 30}, empty);
+    if (unturned == 0) unturned = ink;
+    EXPECT_GT(ink, 100);
+    EXPECT_NEAR(ink, unturned, unturned / 20);
+    scene().Destroy(car);
+  }
 }
 
 TEST_F(GlRendererTest, RimsWorldLabelsInDarkAndDrawsTheirCoinFlatBeforeTheText) {
