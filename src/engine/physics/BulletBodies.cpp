@@ -97,6 +97,7 @@ void RemoveObject(BulletWorld& owner, BulletCollider& record) {
   if (record.objectInWorld) {
     owner.world.removeCollisionObject(record.object.get());
     owner.listsDirty = true;
+    ++owner.groundEdits;
   }
   record.objectInWorld = false;
 }
@@ -104,6 +105,7 @@ void RemoveObject(BulletWorld& owner, BulletCollider& record) {
 void AddObject(BulletWorld& owner, BulletCollider& record) {
   RemoveObject(owner, record);
   owner.listsDirty = true;
+  ++owner.groundEdits;
   BulletDynamicsWorld& world = owner.world;
   btCollisionObject& object = *record.object;
   int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -163,6 +165,10 @@ BulletWorld::BulletWorld() {
   // looked at for new pairs) every few steps rather than nearly every one.
   broadphase.setVelocityPrediction(kBoxPrediction);
   dispatcher.setNearCallback(&BulletWorld::SolidsNearCallback);
+  dispatcher.pairs = broadphase.getOverlappingPairCache();
+  dispatcher.owner = this;
+  pairWatch.owner = this;
+  broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairWatch);
   world.setGravity(ToBt(gravity));
   world.setForceUpdateAllAabbs(false);
 }
@@ -181,7 +187,7 @@ BulletWorld::~BulletWorld() {
 
 void BulletWorld::AddBody(Rigidbody& rigidbody) {
   if (rigidbody.RecordInternal() != nullptr) return;
-  auto owned = std::make_unique<BulletBody>();
+  BodyPtr owned = bodyPool.Make();
   BulletBody& body = *owned;
   body.rigidbody = &rigidbody;
   body.transform = &rigidbody.GetTransform();
@@ -208,6 +214,7 @@ void BulletWorld::RemoveBody(Rigidbody& rigidbody) {
     world.removeRigidBody(body->body.get());
   }
   listsDirty = true;
+  ++groundEdits;
   for (BulletCollider* record : body->attached) {
     RemoveObject(*this, *record);
     record->body = nullptr;
@@ -229,7 +236,7 @@ void BulletWorld::RemoveBody(Rigidbody& rigidbody) {
 
 void BulletWorld::AddCollider(Collider& collider) {
   if (collider.RecordInternal() != nullptr) return;
-  auto owned = std::make_unique<BulletCollider>();
+  ColliderPtr owned = colliderPool.Make();
   BulletCollider& record = *owned;
   record.collider = &collider;
   record.handle = &collider;
@@ -250,6 +257,7 @@ void BulletWorld::AddCollider(Collider& collider) {
   collider.SetRecordInternal(&record);
   dirty.push_back(&record);
   listsDirty = true;
+  ++groundEdits;
 }
 
 void BulletWorld::RemoveCollider(Collider& collider) {
@@ -270,6 +278,7 @@ void BulletWorld::RemoveCollider(Collider& collider) {
   colliders[static_cast<size_t>(index)]->index = index;
   record->index = -1;
   listsDirty = true;
+  ++groundEdits;
   // A body's compound may still point at its shape until that body is rebuilt.
   retired.push_back(std::move(colliders.back()));
   colliders.pop_back();
@@ -278,6 +287,7 @@ void BulletWorld::RemoveCollider(Collider& collider) {
 void BulletWorld::Detach(BulletCollider& record) {
   RemoveObject(*this, record);
   listsDirty = true;
+  ++groundEdits;
   if (BulletBody* body = record.body) {
     std::erase(body->attached, &record);
     body->shapeDirty = true;
@@ -291,6 +301,7 @@ void BulletWorld::Detach(BulletCollider& record) {
 void BulletWorld::Attach(BulletCollider& record) {
   record.attachmentDirty = false;
   listsDirty = true;
+  ++groundEdits;
   BulletBody* owner = FindOwner(record.collider->GetGameObject());
   if (owner != record.body || owner == nullptr) {
     Detach(record);
@@ -380,6 +391,7 @@ btTransform BulletWorld::BodyTransformFromObject(const BulletBody& body) const {
 
 void BulletWorld::Rebuild(BulletBody& body) {
   body.shapeDirty = false;
+  ++groundEdits;  // its solids and wheels change
   Rigidbody& rb = *body.rigidbody;
   const Transform& bodyTransform = rb.GetTransform();
   if (body.inWorld) world.removeRigidBody(body.body.get());
@@ -469,7 +481,7 @@ void BulletWorld::Rebuild(BulletBody& body) {
   if (!body.body) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
     info.m_friction = kSurfaceFriction;
-    body.body = std::make_unique<btRigidBody>(info);
+    body.body.reset(new (body.rigidStorage) btRigidBody(info));
     body.body->setUserPointer(&body);
     body.body->setUserIndex(kBodyObject);
     body.body->setSleepingThresholds(kSleepLinear, kSleepAngular);

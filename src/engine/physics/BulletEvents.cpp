@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 
 #include "engine/physics/BulletGeometry.h"
+#include "engine/physics/BulletPrefetch.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/scene/GameObject.h"
 
@@ -133,7 +135,21 @@ void BulletWorld::CollectAndDispatch() {
         otherGeom.pose = object.getWorldTransform() * other.local.pose;
         test(other, otherGeom);
       };
-      for (const btCollisionObject* object : found) {
+      // The objects the broadphase found lie all over memory: each one's pose and user data,
+      // then the record of its sole solid, asked for a few objects ahead.
+      constexpr size_t kObjectsAhead = 8, kRecordsAhead = 4;
+      for (size_t j = 0; j < found.size(); ++j) {
+        if (j + kObjectsAhead < found.size()) PrefetchObject(found[j + kObjectsAhead]);
+        if (j + kRecordsAhead < found.size()) {
+          const btCollisionObject& ahead = *found[j + kRecordsAhead];
+          const int slot = ahead.getUserIndex2();
+          if (ahead.getUserIndex() == kBodyObject && slot >= 0 &&
+              static_cast<size_t>(slot) < slotRecords.size())
+            PrefetchBlock(slotRecords[static_cast<size_t>(slot)], offsetof(BulletCollider, lastShape));
+          else
+            PrefetchOwner(&ahead);
+        }
+        const btCollisionObject* object = found[j];
         if (object->getUserIndex() == kBodyObject) {
           if (object->getUserPointer() == trigger.body) continue;
           // Wheels are for queries only: they never touch trigger volumes.

@@ -122,15 +122,9 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const btVector3& center, float
 }
 
 void BulletWorld::AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const {
-  if (candidate.getUserIndex() == kBodyObject) {
-    const auto* other = static_cast<const BulletBody*>(candidate.getUserPointer());
-    if (other == &body) return;
-    for (const BulletCollider* record : other->solids)
-      if (record->index >= 0) body.ground.push_back(record);
-  } else if (candidate.getUserIndex() == kColliderObject) {
-    const auto* record = static_cast<const BulletCollider*>(candidate.getUserPointer());
-    if (!record->isTrigger && record->index >= 0) body.ground.push_back(record);
-  }
+  const int kind = candidate.getUserIndex();
+  if ((kind == kBodyObject && candidate.getUserPointer() != &body) || kind == kColliderObject)
+    body.ground.push_back(&candidate);
 }
 
 void BulletWorld::GatherWheelGround(const std::vector<const btCollisionObject*>& candidates,

@@ -3,26 +3,13 @@
 
 #include <cstddef>
 
+#include "engine/physics/BulletPrefetch.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace bd {
 namespace {
-
-// Asks for the two cache lines from `p` ahead of their use; changes nothing that is computed.
-inline void Prefetch(const void* p) {
-  if (p == nullptr) return;
-  __builtin_prefetch(p);
-  __builtin_prefetch(static_cast<const char*>(p) + 64);
-}
-
-// Asks for every cache line of the `size` bytes at `p`.
-inline void PrefetchBlock(const void* p, size_t size) {
-  if (p == nullptr) return;
-  const char* bytes = static_cast<const char*>(p);
-  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
-}
 
 // Radians per second above which a body's spin gets Bullet's gyroscopic term.
 constexpr btScalar kGyroscopicSpin = 1.0f;
@@ -35,10 +22,13 @@ constexpr btScalar kGyroscopicSpin = 1.0f;
 constexpr size_t kRecordsAhead = 8;
 constexpr size_t kTargetsAhead = 5;
 constexpr size_t kCollidersAhead = 2;
-// The part of a body's record that steps read: its first five cache lines.
-constexpr size_t kBodyHotBytes = offsetof(BulletBody, inWorld);
+// The part of a body's record that steps read: its first six cache lines.
+constexpr size_t kBodyHotBytes = offsetof(BulletBody, rigidStorage);
+// The part of a collider's record that the wheel rays read of their ground: up to its shape.
+constexpr size_t kColliderHotBytes = offsetof(BulletCollider, handle);
 
-void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+void PrefetchAhead(const std::vector<BulletWorld::BodyPtr>& bodies,
+                   const std::vector<BulletCollider*>& slotRecords, size_t i) {
   if (i + kRecordsAhead < bodies.size()) {
     PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   }
@@ -59,16 +49,27 @@ void PrefetchAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_
     }
     PrefetchBlock(body.mounts.data(), sizeof(WheelMount) * body.mounts.size());
     for (const WheelMount& mount : body.mounts) Prefetch(mount.wheel);
-    for (const BulletCollider* record : body.ground) Prefetch(record);
+    for (const btCollisionObject* object : body.ground) PrefetchObject(object);
+  }
+  // Then the records of the solids they hold.
+  if (i + 1 < bodies.size()) {
+    for (const btCollisionObject* object : bodies[i + 1]->ground) {
+      const int slot = object->getUserIndex2();
+      if (object->getUserIndex() == kBodyObject && slot >= 0 &&
+          static_cast<size_t>(slot) < slotRecords.size())
+        PrefetchBlock(slotRecords[static_cast<size_t>(slot)], kColliderHotBytes);
+      else
+        PrefetchBlock(object->getUserPointer(), kColliderHotBytes);
+    }
   }
 }
 
 // Writing poses back reads each body's record, Bullet body and transform.
-void PrefetchPoseAhead(const std::vector<std::unique_ptr<BulletBody>>& bodies, size_t i) {
+void PrefetchPoseAhead(const std::vector<BulletWorld::BodyPtr>& bodies, size_t i) {
   if (i + kRecordsAhead < bodies.size()) PrefetchBlock(bodies[i + kRecordsAhead].get(), kBodyHotBytes);
   if (i + kTargetsAhead < bodies.size()) {
     const BulletBody& body = *bodies[i + kTargetsAhead];
-    Prefetch(body.body.get());
+    PrefetchObject(body.body.get());
     Prefetch(body.transform);
   }
 }
@@ -84,7 +85,24 @@ void BulletDynamicsWorld::updateAabbs() {
 }
 
 void BulletDynamicsWorld::RefreshAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+  // Each object's pose, its owner's record and its broadphase proxy, a few objects ahead.
+  constexpr int kObjectsAhead = 12, kOwnersAhead = 6, kLeavesAhead = 3;
+  const int count = m_collisionObjects.size();
+  for (int i = 0; i < count; ++i) {
+    if (i + kObjectsAhead < count) PrefetchObject(m_collisionObjects[i + kObjectsAhead]);
+    if (i + kOwnersAhead < count) {
+      const btCollisionObject* ahead = m_collisionObjects[i + kOwnersAhead];
+      if (ahead->getUserIndex() == kBodyObject) {
+        PrefetchBlock(ahead->getUserPointer(), kBodyHotBytes);
+      } else {
+        PrefetchOwner(ahead);
+      }
+      Prefetch(ahead->getBroadphaseHandle());
+    }
+    if (i + kLeavesAhead < count)
+      if (const auto* proxy =
+              static_cast<const btDbvtProxy*>(m_collisionObjects[i + kLeavesAhead]->getBroadphaseHandle()))
+        __builtin_prefetch(proxy->leaf);
     btCollisionObject* object = m_collisionObjects[i];
     const bool active = object->isActive();
     if (object->getUserIndex() == kBodyObject) {
@@ -126,10 +144,6 @@ void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   aabbMin -= threshold;
   aabbMax += threshold;
-  // A box inside the proxy's tree volume leaves that volume as it is, or shrinks it, and so
-  // makes no new pair.
-  const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
-  if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) ++broadphaseEdits;
   m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), aabbMin, aabbMax, m_dispatcher1);
 }
 
@@ -160,6 +174,14 @@ void BulletWorld::SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatch
   // Cars side by side on a belt pair through their wheels' part of their boxes; their bodies,
   // apart by more than the contact threshold, can have no contact, which is what Bullet's box
   // test would find. The points an earlier touch left go as Bullet's refresh would drop them.
+  if (btOverlappingPairCache* cache = static_cast<BulletDispatcher&>(dispatcher).pairs) {
+    const btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    if (pairs.size() > 0 && &pair >= &pairs[0] && &pair < &pairs[0] + pairs.size())
+      PrefetchPairsAhead(pairs, static_cast<int>(&pair - &pairs[0]));
+  }
+  if (BulletWorld* owner = static_cast<BulletDispatcher&>(dispatcher).owner;
+      owner != nullptr && owner->groundIndexing)
+    owner->IndexPair(*pair.m_pProxy0, *pair.m_pProxy1);
   const btVector3 *loA = nullptr, *hiA = nullptr, *loB = nullptr, *hiB = nullptr;
   const bool solids = SolidBox(*pair.m_pProxy0, loA, hiA) && SolidBox(*pair.m_pProxy1, loB, hiB);
   if (!solids || !TestAabbAgainstAabb2(*loA, *hiA, *loB, *hiB)) {
@@ -175,9 +197,36 @@ void BulletWorld::SolidsNearCallback(btBroadphasePair& pair, btCollisionDispatch
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-void BulletDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
-  ++broadphaseEdits;
-  btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+void BulletDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                                 btDispatcher* dispatcher) {
+  // The walk goes over the pairs in their order (as the index pass does) unless Bullet is
+  // asked to sort them first; then the wheel pass works its ground out itself.
+  const bool index = owner != nullptr && cache == pairs && !info.m_deterministicOverlappingPairs;
+  if (index) {
+    owner->BeginGroundIndex();
+    owner->groundIndexing = true;
+  } else if (owner != nullptr) {
+    owner->groundIndexFresh = false;
+  }
+  btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+  if (owner != nullptr) owner->groundIndexing = false;
+}
+
+btBroadphasePair* BulletPairWatch::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+  // A new pair goes last in the pair list, so an index pass would list its ground last too.
+  if (owner != nullptr && owner->groundIndexFresh && owner->groundIndexEdits == owner->groundEdits &&
+      !owner->groundIndexing)
+    owner->IndexPair(*proxy0, *proxy1);
+  return nullptr;
+}
+
+void* BulletPairWatch::removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) {
+  if (owner != nullptr) ++owner->groundEdits;
+  return nullptr;
+}
+
+void BulletPairWatch::removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) {
+  if (owner != nullptr) ++owner->groundEdits;
 }
 
 void BulletWorld::SyncIn(float step, bool applyForces) {
@@ -185,11 +234,10 @@ void BulletWorld::SyncIn(float step, bool applyForces) {
   // static (a rebuilt one is put back), so the list stays valid through the loop.
   RefreshLists();
   for (BulletCollider* record : placedStatics) PlaceStatic(*record);
-  groundIndexFresh = false;
   groundIndexPasses = 0;
 
   for (size_t i = 0; i < bodies.size(); ++i) {
-    PrefetchAhead(bodies, i);
+    PrefetchAhead(bodies, slotRecords, i);
     BulletBody& body = *bodies[i];
     Rigidbody& rb = *body.rigidbody;
     const Transform& t = rb.GetTransform();

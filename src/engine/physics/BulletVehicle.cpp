@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/physics/BulletGeometry.h"
+#include "engine/physics/BulletPrefetch.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/GameObject.h"
@@ -91,7 +92,7 @@ void BulletWorld::RebuildVehicle(BulletBody& body) {
 }
 
 void BulletWorld::KeepGround(BulletBody& body) {
-  if (!groundIndexFresh || groundIndexEdits != world.broadphaseEdits) {
+  if (!groundIndexFresh || groundIndexEdits != groundEdits) {
     if (groundIndexPasses >= kGroundIndexPasses) {
       QueryGround(body);
       return;
@@ -104,13 +105,15 @@ void BulletWorld::KeepGround(BulletBody& body) {
   }
 }
 
-void BulletWorld::GroundIndex() {
+void BulletWorld::BeginGroundIndex() {
   ++groundStamp;
-  ++groundIndexPasses;
   groundIndexFresh = true;
-  groundIndexEdits = world.broadphaseEdits;
-  const auto add = [&](const btBroadphaseProxy* self, const btBroadphaseProxy* other) {
-    const auto* object = static_cast<const btCollisionObject*>(self->m_clientObject);
+  groundIndexEdits = groundEdits;
+}
+
+void BulletWorld::IndexPair(const btBroadphaseProxy& proxy0, const btBroadphaseProxy& proxy1) {
+  const auto add = [&](const btBroadphaseProxy& self, const btBroadphaseProxy& other) {
+    const auto* object = static_cast<const btCollisionObject*>(self.m_clientObject);
     if (object->getUserIndex() != kBodyObject) return;
     auto& body = *static_cast<BulletBody*>(object->getUserPointer());
     if (body.mounts.empty()) return;
@@ -118,12 +121,19 @@ void BulletWorld::GroundIndex() {
       body.ground.clear();
       body.groundStamp = groundStamp;
     }
-    AddWheelGround(*static_cast<const btCollisionObject*>(other->m_clientObject), body);
+    AddWheelGround(*static_cast<const btCollisionObject*>(other.m_clientObject), body);
   };
+  add(proxy0, proxy1);
+  add(proxy1, proxy0);
+}
+
+void BulletWorld::GroundIndex() {
+  ++groundIndexPasses;
+  BeginGroundIndex();
   const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
-    add(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
-    add(pairs[i].m_pProxy1, pairs[i].m_pProxy0);
+    PrefetchPairsAhead(pairs, i);
+    IndexPair(*pairs[i].m_pProxy0, *pairs[i].m_pProxy1);
   }
 }
 
@@ -151,12 +161,14 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   // The ground as it stands now, once for all of this body's rays.
   wheelGround.clear();
   wheelGroundBoxes.clear();
-  for (const BulletCollider* record : body.ground) {
-    wheelGround.push_back(WorldGeom(*record));
-    btVector3 lo, hi;
-    GeomAabb(wheelGround.back(), lo, hi);
-    wheelGroundBoxes.push_back(lo);
-    wheelGroundBoxes.push_back(hi);
+  for (const btCollisionObject* object : body.ground) {
+    ForEachGroundSolid(*object, [&](const BulletCollider&, const ShapeGeom& geom) {
+      wheelGround.push_back(geom);
+      btVector3 lo, hi;
+      GeomAabb(geom, lo, hi);
+      wheelGroundBoxes.push_back(lo);
+      wheelGroundBoxes.push_back(hi);
+    });
   }
 
   const btTransform& pose = chassis.getWorldTransform();

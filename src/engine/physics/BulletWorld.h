@@ -21,6 +21,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/InlineVector.h"
+#include "engine/physics/RecordPool.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace bd {
@@ -197,10 +199,15 @@ struct WheelContact {
   bool grounded = false;
 };
 
+/// Ends a Bullet body built in storage its owner holds.
+struct InPlaceDelete {
+  void operator()(btRigidBody* body) const noexcept { body->~btRigidBody(); }
+};
+
 /// The world's record of one registered body. Fields every step reads come first, so that
 /// a step touches as few cache lines of it as it can.
 struct alignas(64) BulletBody {
-  // What the steps read and write, on the record's first five cache lines.
+  // What the steps read and write, on the record's first six cache lines.
   // Read for every broadphase pair of the body, in the pairs' order (the wheels' ground and the
   // contact test's filter), so kept together on the record's first line.
   // A wheeled body's broadphase box covers its wheels; this is the box of its solids alone
@@ -208,17 +215,21 @@ struct alignas(64) BulletBody {
   btVector3 solidAabbMin{0, 0, 0}, solidAabbMax{0, 0, 0};
   std::vector<WheelMount> mounts;  // `wheels` order, as of the last rebuild
   uint64_t groundStamp = 0;        // the index pass that filled `ground`; 0: filled by a query
-  // The solid colliders the wheels may land on this step: those of the broadphase pairs of
-  // the body (its box covers the wheels, so every collider a suspension ray can meet is
-  // paired with it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`).
-  std::vector<const BulletCollider*> ground;
+  // What the wheels may land on this step: the other sides of the body's broadphase pairs
+  // (its box covers the wheels, so every collider a suspension ray can meet is paired with
+  // it), handed out for every wheeled body at once (`BulletWorld::GroundIndex`). Their solid
+  // colliders are sorted out by the wheel pass, which reads them anyway, so the walk over the
+  // pairs reads no collider records. A car's few (the belt, its rails, the cars beside it) fill
+  // the record's second line, next to what that walk reads of the body.
+  InlineVector<const btCollisionObject*, 5> ground;
   std::vector<BulletCollider*> solids;  // compound child order
   Rigidbody* rigidbody = nullptr;
   Transform* transform = nullptr;                          // the body's object's: it never changes
   btVector3 wheelAabbMin{0, 0, 0}, wheelAabbMax{0, 0, 0};  // centre-of-mass frame
-  // Owned Bullet objects, each declared after what it points at.
+  // Owned Bullet objects, each declared after what it points at. The Bullet body lives in
+  // this record (`rigidStorage`), so a step reads the two side by side.
   std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btRigidBody, InPlaceDelete> body;
   std::vector<AttachedStamp> stamps;  // `attached` order, as of the last rebuild
   std::vector<BulletCollider*> triggers;
   // The transform as last written or read.
@@ -236,6 +247,8 @@ struct alignas(64) BulletBody {
   bool useGravity = true;
   bool sleepingAllowed = true;
   bool boxAsleep = false;  // asleep, its broadphase box set since it fell asleep
+  // Where `body` is built: right after the lines above, which steps read with it.
+  alignas(64) std::byte rigidStorage[sizeof(btRigidBody)];
   // Read when the body is built or found.
   bool inWorld = false;
   bool shapeDirty = true;
@@ -248,8 +261,10 @@ struct alignas(64) BulletBody {
   std::vector<BulletCollider*> attached;  // registration order, every kind
 };
 // The layout is laid out for 64-bit pointers; a 32-bit build (the browser's) packs it tighter.
-static_assert(sizeof(void*) != 8 || offsetof(BulletBody, inWorld) == 5 * 64,
-              "BulletBody: what steps read fills five cache lines");
+static_assert(sizeof(void*) != 8 || offsetof(BulletBody, ground) == 64,
+              "BulletBody: the wheels' ground fills the record's second cache line");
+static_assert(sizeof(void*) != 8 || offsetof(BulletBody, rigidStorage) == 6 * 64,
+              "BulletBody: what steps read fills six cache lines");
 
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.
@@ -264,9 +279,6 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   void RefreshAabbs();
   /// Recomputes one object's broadphase box (wheels included).
   void UpdateAabb(btCollisionObject& object);
-  /// Counts every object joining the world, so that broadphase pairs made since the last
-  /// look are noticed.
-  void addCollisionObject(btCollisionObject* object, int group, int mask) override;
   // Bullet's step walks every body a dozen times (kinematic poses, gravity, damping, hit
   // fractions, integration, sleep, motion states, forces); with thousands of bodies each walk
   // reads them from memory again. Here each body gets the same arithmetic in two walks, one
@@ -301,12 +313,33 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// in between (teleported, kinematic, rebuilt, placed, added) has its box set at once, so
   /// the boxes still stand and the step need not recompute them.
   bool boxesFresh = false;
-  /// Raised whenever a broadphase box is set or an object joins: new pairs may exist.
-  uint64_t broadphaseEdits = 0;
   /// Some body has continuous collision this step: Bullet's own passes then run.
   bool continuous = false;
   /// The bodies in the world that were kinematic when they joined it.
   std::vector<btRigidBody*> kinematicBodies;
+};
+
+/// Bullet's dispatcher, knowing the pair cache whose pairs it is handed (so that the contact
+/// test can ask for the pairs after the one in hand ahead of their turn) and the world it
+/// serves: its walk over every pair also fills the wheels' ground (`BulletWorld::GroundIndex`).
+class BulletDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override;
+  btOverlappingPairCache* pairs = nullptr;
+  BulletWorld* owner = nullptr;
+};
+
+/// Hears every pair the broadphase makes or ends: a pair made after the wheels' ground was
+/// worked out joins it, and any other change has it worked out again.
+class BulletPairWatch : public btOverlappingPairCallback {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                              btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  BulletWorld* owner = nullptr;
 };
 
 /// A pair of collider ids, the lower first.
@@ -342,17 +375,22 @@ struct BulletWorld {
   ~BulletWorld();
 
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  BulletDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   ShapeCache shapes;
 
-  std::vector<std::unique_ptr<BulletBody>> bodies;
-  std::vector<std::unique_ptr<BulletCollider>> colliders;
-  std::vector<std::unique_ptr<BulletCollider>> retired;  // removed, freed after the next rebuild
-  std::vector<BulletCollider*> dirty;                    // attachment to resolve
-  bool bodiesDirty = false;                              // some body waits for a rebuild
+  // Declared before the records they hold, so that they outlive them.
+  RecordPool<BulletBody, 64> bodyPool;
+  RecordPool<BulletCollider, 128> colliderPool;
+  using BodyPtr = RecordPool<BulletBody, 64>::Ptr;
+  using ColliderPtr = RecordPool<BulletCollider, 128>::Ptr;
+  std::vector<BodyPtr> bodies;
+  std::vector<ColliderPtr> colliders;
+  std::vector<ColliderPtr> retired;    // removed, freed after the next rebuild
+  std::vector<BulletCollider*> dirty;  // attachment to resolve
+  bool bodiesDirty = false;            // some body waits for a rebuild
   // The records each step visits, in `colliders` order, so that a step never walks every
   // record: static colliders in the world (they follow their transforms), and triggers in
   // the world plus any record whose pairs still wait to end. Rebuilt after any registration,
@@ -382,13 +420,19 @@ struct BulletWorld {
   std::vector<ShapeGeom> wheelGround;
   std::vector<btVector3> wheelGroundBoxes;  // each ground shape's world box: its low, then high corner
   std::vector<WheelContact> wheelContacts;
-  // The ground of every wheeled body from the broadphase pairs, worked out at most a few
-  // times per step: again only when a box was set or an object joined since (a body moved
-  // by game code), and past `kGroundIndexPasses` of those by a query per body instead.
+  // The ground of every wheeled body from the broadphase pairs. The step's contact test walks
+  // every pair anyway and fills it on the way; pairs made after that (a box set after the
+  // step, a body moved by game code) join it as they are made; any other change (a pair
+  // ended, a record registered, attached, rebuilt or taken out) has the next wheel body work
+  // it out again by a walk over the pairs, and past `kGroundIndexPasses` of those in one wheel
+  // pass each body asks the broadphase itself.
+  BulletPairWatch pairWatch;
   uint64_t groundStamp = 0;       // raised by every index pass
-  uint64_t groundIndexEdits = 0;  // `world.broadphaseEdits` as of the last pass
-  bool groundIndexFresh = false;  // the last pass belongs to this step's wheel pass
-  int groundIndexPasses = 0;      // passes in this step
+  uint64_t groundEdits = 0;       // raised by every change the index does not follow
+  uint64_t groundIndexEdits = 0;  // `groundEdits` as of the last pass
+  bool groundIndexFresh = false;  // the last pass still stands
+  bool groundIndexing = false;    // the contact test is filling the index
+  int groundIndexPasses = 0;      // passes in this step's wheel pass
 
   // Registration (BulletBodies.cpp).
   void AddBody(Rigidbody& rigidbody);
@@ -427,6 +471,10 @@ struct BulletWorld {
   void KeepGround(BulletBody& body);
   /// Fills the ground of every wheeled body from the broadphase's pairs.
   void GroundIndex();
+  /// Starts an index pass: every body's ground is filled again from the pairs given to `IndexPair`.
+  void BeginGroundIndex();
+  /// Adds what each side of a broadphase pair may stand on to the other side's ground.
+  void IndexPair(const btBroadphaseProxy& proxy0, const btBroadphaseProxy& proxy1);
   /// Fills the ground of one body by a broadphase query around its wheels.
   void QueryGround(BulletBody& body);
   /// Marks a wheel record's component as on no simulated body (no-op for other records).
@@ -442,11 +490,15 @@ struct BulletWorld {
                                     uint32_t mask, QueryTriggers triggers);
   std::vector<Collider*> OverlapSphere(const btVector3& center, float radius, uint32_t mask,
                                        QueryTriggers triggers);
-  /// Sets `body.ground` to the solid colliders among `candidates` (the broadphase finds
-  /// around its wheels), in their order, leaving out the body's own.
+  /// Sets `body.ground` to the objects among `candidates` (the broadphase finds around its
+  /// wheels) that may hold solid colliders, in their order, leaving out the body's own.
   void GatherWheelGround(const std::vector<const btCollisionObject*>& candidates, BulletBody& body);
-  /// Adds the solid colliders `candidate` stands for to `body.ground`, unless they are the body's own.
+  /// Adds `candidate` to `body.ground` when it may hold solid colliders and is not the body's own.
   void AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const;
+  /// Calls `take(record, geom)` for each solid collider in the world that `object` holds, in
+  /// the order a body lists its solids, with its geometry as it stands now (world frame).
+  template <class Take>
+  void ForEachGroundSolid(const btCollisionObject& object, Take&& take) const;
   /// The closest surface in `wheelGround` along from→to (`dir` its unit direction, `length`
   /// its length); a start inside a collider counts as
   /// a hit at the start.
@@ -470,5 +522,28 @@ struct BulletWorld {
   // Events (BulletEvents.cpp).
   void CollectAndDispatch();
 };
+
+template <class Take>
+void BulletWorld::ForEachGroundSolid(const btCollisionObject& object, Take&& take) const {
+  if (object.getUserIndex() == kBodyObject) {
+    // A body's solid is placed by the body's Bullet object itself (as WorldGeom does through
+    // the body's record, one more read per car).
+    const auto place = [&](const BulletCollider& record) {
+      if (record.index < 0) return;
+      ShapeGeom geom = record.local;
+      geom.pose = object.getWorldTransform() * record.local.pose;
+      take(record, geom);
+    };
+    if (const BulletCollider* sole = SoleSolid(object)) {
+      place(*sole);
+    } else {
+      for (const BulletCollider* record : static_cast<const BulletBody*>(object.getUserPointer())->solids)
+        place(*record);
+    }
+  } else if (object.getUserIndex() == kColliderObject) {
+    const auto& record = *static_cast<const BulletCollider*>(object.getUserPointer());
+    if (!record.isTrigger && record.index >= 0) take(record, WorldGeom(record));
+  }
+}
 
 }  // namespace bd

@@ -189,6 +189,51 @@ TEST(WheelCollider, LosesTheGroundWhenLiftedAndHangsAtFullLength) {
   }
 }
 
+// The wheels' ground follows the world between steps: ground met by moving (pairs the
+// broadphase makes after the step) and ground taken away (pairs it ends) count at the very
+// next step.
+TEST(WheelCollider, FindsTheGroundAsItStandsAtEachStep) {
+  struct Case {
+    const char* what;
+    bool grounded;  // after one step
+    void (*change)(CarScene& s, GameObject& far);
+  };
+  const Case cases[] = {
+      {"moved onto a floor far away", true,
+       [](CarScene& s, GameObject&) {
+         s.car->GetTransform().localPosition = {1000, s.Position().y, 0};
+       }},
+      {"moved over nothing", false,
+       [](CarScene& s, GameObject&) {
+         s.car->GetTransform().localPosition = {500, s.Position().y, 0};
+       }},
+      {"moved onto a floor that is then disabled", false,
+       [](CarScene& s, GameObject& far) {
+         s.car->GetTransform().localPosition = {1000, s.Position().y, 0};
+         far.GetComponent<BoxCollider>()->SetEnabled(false);
+       }},
+      {"floor under it destroyed", false,
+       [](CarScene& s, GameObject&) { s.t.scene().Destroy(*s.t.scene().Find("Floor")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarScene s;
+    GameObject& far = s.t.scene().CreateObject("Far floor");
+    far.GetTransform().localPosition = {1000, -0.5f, 0};
+    far.AddComponent<BoxCollider>().size = {20, 1, 20};
+    s.Steps(2);
+    const float rest = s.Position().y;
+    c.change(s, far);
+    s.Steps(1);
+    for (WheelCollider* wheel : s.wheels) EXPECT_EQ(wheel->IsGrounded(), c.grounded);
+    if (c.grounded) {
+      s.Steps(50);
+      EXPECT_NEAR(s.Position().y, rest, 0.02f) << "rides on the far floor";
+      EXPECT_NEAR(s.Position().x, 1000.0f, 0.1f);
+    }
+  }
+}
+
 TEST(WheelCollider, GivesItsPoseInItsOwnObjectsFrameUnlessScaled) {
   struct Case {
     const char* name;
