@@ -237,37 +237,51 @@ TEST_F(GlRendererTest, DrawsEveryInstanceWhenTheyFillSeveralRowsOfInstanceData) 
 }
 
 TEST_F(GlRendererTest, OutlinesAHighlightedObjectsMeshesInTheProfileColour) {
+  struct Case {
+    const char* name;
+    bool group;  // the box and the sphere as parts of one mesh group, not child objects
+  } cases[] = {{"child meshes", false}, {"a mesh group", true}};
   AddCamera();
-  GameObject& vehicle = scene().CreateObject("Vehicle");
-  vehicle.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 6.0f);
-  AddMesh(MeshKind::Box, glm::vec3(0.0f), glm::vec3(1.5f), kRed, &vehicle);
-  AddMesh(MeshKind::Sphere, {0.0f, 1.2f, 0.0f}, glm::vec3(0.8f), kRed, &vehicle);  // a child part
-  Render();
-  const RenderStats plain = renderer->LastStats();
-  // Just right of the box's silhouette, and just above the sphere's.
-  const glm::ivec2 besideBox(kSize.x / 2 + 64, kSize.y / 2);
-  const glm::ivec2 aboveSphere(kSize.x / 2, kSize.y / 2 - 115);
-  ASSERT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
-  ASSERT_TRUE(IsSky(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& vehicle = scene().CreateObject("Vehicle");
+    vehicle.GetTransform().localPosition = glm::vec3(0.0f, 0.0f, 6.0f);
+    if (c.group) {
+      auto& parts = vehicle.AddComponent<MeshGroup>();
+      parts.Add(MeshKind::Box, glm::vec3(0.0f), glm::vec3(1.5f), kRed);
+      parts.Add(MeshKind::Sphere, {0.0f, 1.2f, 0.0f}, glm::vec3(0.8f), kRed);
+    } else {
+      AddMesh(MeshKind::Box, glm::vec3(0.0f), glm::vec3(1.5f), kRed, &vehicle);
+      AddMesh(MeshKind::Sphere, {0.0f, 1.2f, 0.0f}, glm::vec3(0.8f), kRed, &vehicle);  // a child part
+    }
+    Render();
+    const RenderStats plain = renderer->LastStats();
+    // Just right of the box's silhouette, and just above the sphere's.
+    const glm::ivec2 besideBox(kSize.x / 2 + 64, kSize.y / 2);
+    const glm::ivec2 aboveSphere(kSize.x / 2, kSize.y / 2 - 115);
+    ASSERT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+    ASSERT_TRUE(IsSky(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
 
-  OutlineHighlight& outline = OutlineHighlight::AddTo(vehicle);
-  outline.SetProfile({kGreen, 0.15f});
-  outline.LoadProfile();
-  Render();
-  EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << "not drawn until switched on";
-  outline.SetHighlighted(true);
-  Render();
-  EXPECT_TRUE(IsGreen(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
-  EXPECT_TRUE(IsGreen(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
-  EXPECT_TRUE(IsRed(Pixel(kSize.x / 2, kSize.y / 2 + 20))) << "the meshes themselves keep their colour";
-  EXPECT_TRUE(IsSky(Pixel(besideBox.x + 30, besideBox.y))) << "a thin outline, not a halo";
-  // One extra draw per mesh kind outlined, whatever else the scene holds.
-  EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls + 2);
+    OutlineHighlight& outline = OutlineHighlight::AddTo(vehicle);
+    outline.SetProfile({kGreen, 0.15f});
+    outline.LoadProfile();
+    Render();
+    EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << "not drawn until switched on";
+    outline.SetHighlighted(true);
+    Render();
+    EXPECT_TRUE(IsGreen(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+    EXPECT_TRUE(IsGreen(Pixel(aboveSphere.x, aboveSphere.y))) << Show(Pixel(aboveSphere.x, aboveSphere.y));
+    EXPECT_TRUE(IsRed(Pixel(kSize.x / 2, kSize.y / 2 + 20))) << "the meshes themselves keep their colour";
+    EXPECT_TRUE(IsSky(Pixel(besideBox.x + 30, besideBox.y))) << "a thin outline, not a halo";
+    // One extra draw per mesh kind outlined, whatever else the scene holds.
+    EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls + 2);
 
-  OutlineHighlight::RemoveFrom(vehicle);
-  Render();
-  EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
-  EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls);
+    OutlineHighlight::RemoveFrom(vehicle);
+    Render();
+    EXPECT_TRUE(IsSky(Pixel(besideBox.x, besideBox.y))) << Show(Pixel(besideBox.x, besideBox.y));
+    EXPECT_EQ(renderer->LastStats().drawCalls, plain.drawCalls);
+    scene().Destroy(vehicle);
+  }
 }
 
 TEST_F(GlRendererTest, ScrollsTheBeltStripesWithTheTextureOffset) {
