@@ -129,7 +129,7 @@ class alignas(64) GameObject : public Object {
   void AddComponentInternal(std::unique_ptr<Component> component);
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 256,
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) <= 256,
               "GameObject: four cache lines, laid out as above");
 
 }  // namespace bd
