@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "engine/base/Ref.h"
-#include "engine/scene/ObjectArena.h"
 #include "engine/scene/Routine.h"
 
 namespace bd {
@@ -25,20 +24,6 @@ class Transform;
 class Component : public Object {
  public:
   ~Component() override;
-
-  // Made in the object arena, beside the rest of the copy they are built with.
-  static void* operator new(std::size_t bytes) {
-    return ObjectArena::Shared().allocate(bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  }
-  static void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return ObjectArena::Shared().allocate(bytes, static_cast<std::size_t>(alignment));
-  }
-  static void operator delete(void* block, std::size_t bytes) {
-    ObjectArena::Shared().deallocate(block, bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  }
-  static void operator delete(void* block, std::size_t bytes, std::align_val_t alignment) {
-    ObjectArena::Shared().deallocate(block, bytes, static_cast<std::size_t>(alignment));
-  }
 
   GameObject& GetGameObject() const { return *gameObject; }
   Transform& GetTransform() const;

@@ -9,7 +9,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/ObjectArena.h"
 #include "engine/scene/Transform.h"
 
 namespace bd {
@@ -33,20 +32,6 @@ class alignas(64) GameObject : public Object {
  public:
   GameObject(Scene& scene, std::string name);
   ~GameObject() override;
-
-  // Made in the object arena, beside the rest of the copy they are built with.
-  static void* operator new(std::size_t bytes) {
-    return ObjectArena::Shared().allocate(bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  }
-  static void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return ObjectArena::Shared().allocate(bytes, static_cast<std::size_t>(alignment));
-  }
-  static void operator delete(void* block, std::size_t bytes) {
-    ObjectArena::Shared().deallocate(block, bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  }
-  static void operator delete(void* block, std::size_t bytes, std::align_val_t alignment) {
-    ObjectArena::Shared().deallocate(block, bytes, static_cast<std::size_t>(alignment));
-  }
 
   std::string name;
   std::string tag = "Untagged";
