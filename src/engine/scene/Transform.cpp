@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -32,7 +33,10 @@ void Transform::NoteSiblingsChanged() {
 
 void Transform::DetachInternal() {
   std::vector<Transform*>& list = SiblingList();
-  std::erase(list, this);
+  // From the back: a new child was pushed onto the roots just before it gets its parent,
+  // and that must not scan every root of a scene of thousands.
+  if (auto found = std::find(list.rbegin(), list.rend(), this); found != list.rend())
+    list.erase(std::next(found).base());
   NoteSiblingsChanged();
   parent = nullptr;
 }
