@@ -8,6 +8,72 @@
 
 namespace bd {
 
+namespace {
+
+// Marks a body bound for the solver in this group; the solver resets every id it is handed.
+constexpr int kBoundMark = -2;
+
+void MarkBound(const btCollisionObject& object) {
+  if (!object.isStaticOrKinematicObject()) const_cast<btCollisionObject&>(object).setCompanionId(kBoundMark);
+}
+
+// What the solver does to a body that no row touches: its initSolverBody, convertBodies and
+// writeBackBodies with nothing solved in between, operation for operation.
+void IntegrateForces(btRigidBody& body, const btContactSolverInfo& info) {
+  const btScalar step = info.m_timeStep;
+  const btVector3 forceImpulse = body.getTotalForce() * body.getInvMass() * step;
+  btVector3 torqueImpulse = body.getTotalTorque() * body.getInvInertiaTensorWorld() * step;
+  if (body.getInvMass() != 0.0f) {
+    const int flags = body.getFlags();
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
+      torqueImpulse -=
+          body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) * body.getInvInertiaTensorWorld() * step;
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
+      torqueImpulse += body.computeGyroscopicImpulseImplicit_World(step);
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      torqueImpulse += body.computeGyroscopicImpulseImplicit_Body(step);
+  }
+  // The solver adds its (here zero) change of velocity before the impulses: kept, for the
+  // sign of a zero.
+  const btVector3 none(0.0f, 0.0f, 0.0f);
+  body.setLinearVelocity((body.getLinearVelocity() + none) + forceImpulse);
+  body.setAngularVelocity((body.getAngularVelocity() + none) + torqueImpulse);
+}
+
+}  // namespace
+
+btScalar BulletSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                  int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                  btDispatcher* dispatcher) {
+  touching.resize(0);
+  for (int i = 0; i < numManifolds; ++i) {
+    btPersistentManifold* manifold = manifolds[i];
+    if (manifold->getNumContacts() == 0) continue;
+    touching.push_back(manifold);
+    MarkBound(*manifold->getBody0());
+    MarkBound(*manifold->getBody1());
+  }
+  for (int i = 0; i < numConstraints; ++i) {
+    MarkBound(constraints[i]->getRigidBodyA());
+    MarkBound(constraints[i]->getRigidBodyB());
+  }
+  bound.resize(0);
+  for (int i = 0; i < numBodies; ++i) {
+    btCollisionObject* object = bodies[i];
+    btRigidBody* body = btRigidBody::upcast(object);
+    if (body == nullptr || object->getCompanionId() == kBoundMark || object->isStaticOrKinematicObject())
+      bound.push_back(object);
+    else
+      IntegrateForces(*body, info);
+  }
+  if (bound.size() == 0 && touching.size() == 0 && numConstraints == 0) return 0.0f;
+  // Bound bodies keep their order, the rows that of their manifolds and joints.
+  return btSequentialImpulseConstraintSolver::solveGroup(
+      bound.size() > 0 ? &bound[0] : nullptr, bound.size(), touching.size() > 0 ? &touching[0] : nullptr,
+      touching.size(), constraints, numConstraints, info, debugDrawer, dispatcher);
+}
+
 void BulletDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
   btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
   if (body->isKinematicObject()) kinematicBodies.push_back(body);

@@ -319,6 +319,24 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> kinematicBodies;
 };
 
+/// Bullet's sequential-impulse solver, handed only the bodies that some contact or joint of
+/// the group binds. Every other body (a car riding the belt on its wheels touches nothing
+/// solid) only has its step's forces turned into velocity, with the arithmetic the solver
+/// would give it, in one walk instead of its three (with a solver copy of each body).
+class BulletSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                      int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                      const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                      btDispatcher* dispatcher) override;
+
+ private:
+  // This group's bodies and manifolds for Bullet's solver. A manifold without points makes no
+  // rows, but Bullet would still take its bodies in (and write them back), so it is left out.
+  btAlignedObjectArray<btCollisionObject*> bound;
+  btAlignedObjectArray<btPersistentManifold*> touching;
+};
+
 /// Bullet's dispatcher, knowing the pair cache whose pairs it is handed (so that the contact
 /// test can ask for the pairs after the one in hand ahead of their turn) and the world it
 /// serves: its walk over every pair also fills the wheels' ground (`BulletWorld::GroundIndex`).
@@ -377,7 +395,7 @@ struct BulletWorld {
   btDefaultCollisionConfiguration configuration;
   BulletDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  BulletSolver solver;
   BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   ShapeCache shapes;
 

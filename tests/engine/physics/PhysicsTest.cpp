@@ -67,6 +67,32 @@ TEST(Rigidbody, FallsTheIntegratedDistanceUnderGravity) {
   EXPECT_NEAR(ball.GetTransform().Position().x, 0.0f, 1e-6f);
 }
 
+// Bodies that touch nothing take their forces outside the contact solver, those that touch
+// something inside it; a body whose box merely overlaps another's (a pair with no contact
+// points) is one of the former and must get its forces exactly once, whatever the solver
+// does for the others in the same step.
+TEST(Rigidbody, GetsItsForcesOnceBesideAWallWhileAnotherBodyRestsOnTheFloor) {
+  PhysicsScene s;
+  s.world.SetGravity({0, -10, 0});
+  s.Floor();
+  GameObject& resting = s.Object("Resting", {10, 0.5f, 0});
+  s.Box(resting);
+  Rigidbody& restingBody = s.Body(resting);
+  GameObject& wall = s.Object("Wall", {0, 10, 0});
+  s.Box(wall, {1, 20, 1});
+  // 0.01 from the wall: the broadphase boxes overlap, the shapes never touch.
+  GameObject& falling = s.Object("Falling", {1.01f, 15, 0});
+  s.Box(falling);
+  Rigidbody& fallingBody = s.Body(falling);
+  fallingBody.drag = 0.0f;
+  const int n = 30;
+  s.Steps(n);
+  EXPECT_NEAR(fallingBody.Velocity().y, -10.0f * kStep * n, 1e-4f);
+  EXPECT_NEAR(fallingBody.Velocity().x, 0.0f, 1e-6f);
+  EXPECT_NEAR(resting.GetTransform().Position().y, 0.5f, 0.02f) << "the floor still holds it";
+  EXPECT_NEAR(restingBody.Velocity().y, 0.0f, 0.05f);
+}
+
 TEST(Rigidbody, DoesNotFallWithoutGravityOrWhenKinematic) {
   PhysicsScene s;
   GameObject& floating = s.Object("Floating", {0, 10, 0});
