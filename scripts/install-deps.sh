@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev libglm-dev
   libstb-dev fonts-dejavu-core glslang-tools
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgles-dev libbullet-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgles-dev libbullet-dev libjemalloc-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
   gnuplot-nox
   locales
