@@ -171,6 +171,7 @@ BulletWorld::BulletWorld() {
   broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairWatch);
   world.setGravity(ToBt(gravity));
   world.setForceUpdateAllAabbs(false);
+  world.ownSolver = &solver;
 }
 
 BulletWorld::~BulletWorld() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/physics/BulletPrefetch.h"
 #include "engine/physics/BulletWorld.h"
 
 namespace bd {
@@ -12,6 +13,8 @@ namespace {
 
 // Marks a body bound for the solver in this group; the solver resets every id it is handed.
 constexpr int kBoundMark = -2;
+// Marks a free body whose forces wait for the walk after the solver, which resets it.
+constexpr int kForcesDue = -3;
 
 void MarkBound(const btCollisionObject& object) {
   if (!object.isStaticOrKinematicObject()) const_cast<btCollisionObject&>(object).setCompanionId(kBoundMark);
@@ -64,6 +67,8 @@ btScalar BulletSolver::solveGroup(btCollisionObject** bodies, int numBodies, btP
     btRigidBody* body = btRigidBody::upcast(object);
     if (body == nullptr || object->getCompanionId() == kBoundMark || object->isStaticOrKinematicObject())
       bound.push_back(object);
+    else if (deferFree)
+      object->setCompanionId(kForcesDue);
     else
       IntegrateForces(*body, info);
   }
@@ -106,6 +111,7 @@ void BulletDynamicsWorld::predictUnconstraintMotion(btScalar step) {
       body.applyDamping(step);
     }
   }
+  if (ownSolver != nullptr) ownSolver->deferFree = !continuous && !m_applySpeculativeContactRestitution;
 }
 
 void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
@@ -121,9 +127,18 @@ void BulletDynamicsWorld::integrateTransforms(btScalar step) {
     btDiscreteDynamicsWorld::integrateTransforms(step);
     return;
   }
+  // A body's every line is read here; with thousands of bodies, asked for a few ahead.
+  constexpr int kBodiesAhead = 4;
+  const int count = m_nonStaticRigidBodies.size();
   btTransform predicted;
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+  for (int i = 0; i < count; ++i) {
+    if (i + kBodiesAhead < count) PrefetchBlock(m_nonStaticRigidBodies[i + kBodiesAhead], sizeof(btRigidBody));
     btRigidBody& body = *m_nonStaticRigidBodies[i];
+    // The solver's part for a body that touched nothing, left to this walk.
+    if (body.getCompanionId() == kForcesDue) {
+      IntegrateForces(body, getSolverInfo());
+      body.setCompanionId(-1);
+    }
     body.setHitFraction(1.0f);
     if (body.isActive() && !body.isStaticOrKinematicObject()) {
       body.predictIntegratedTransform(step, predicted);

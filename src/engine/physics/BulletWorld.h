@@ -266,6 +266,27 @@ static_assert(sizeof(void*) != 8 || offsetof(BulletBody, ground) == 64,
 static_assert(sizeof(void*) != 8 || offsetof(BulletBody, rigidStorage) == 6 * 64,
               "BulletBody: what steps read fills six cache lines");
 
+/// Bullet's sequential-impulse solver, handed only the bodies that some contact or joint of
+/// the group binds. Every other body (a car riding the belt on its wheels touches nothing
+/// solid) only has its step's forces turned into velocity, with the arithmetic the solver
+/// would give it, in one walk instead of its three (with a solver copy of each body).
+class BulletSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  /// Set by the world for each step: the free bodies' forces wait for the world's walk after
+  /// the solver (`BulletDynamicsWorld::integrateTransforms`), which reads those bodies anyway.
+  bool deferFree = false;
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                      int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                      const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                      btDispatcher* dispatcher) override;
+
+ private:
+  // This group's bodies and manifolds for Bullet's solver. A manifold without points makes no
+  // rows, but Bullet would still take its bodies in (and write them back), so it is left out.
+  btAlignedObjectArray<btCollisionObject*> bound;
+  btAlignedObjectArray<btPersistentManifold*> touching;
+};
+
 /// Our dynamics world: the broadphase box of a wheeled body also covers its wheels, so
 /// queries and trigger volumes find them.
 class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
@@ -317,24 +338,8 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   bool continuous = false;
   /// The bodies in the world that were kinematic when they joined it.
   std::vector<btRigidBody*> kinematicBodies;
-};
-
-/// Bullet's sequential-impulse solver, handed only the bodies that some contact or joint of
-/// the group binds. Every other body (a car riding the belt on its wheels touches nothing
-/// solid) only has its step's forces turned into velocity, with the arithmetic the solver
-/// would give it, in one walk instead of its three (with a solver copy of each body).
-class BulletSolver : public btSequentialImpulseConstraintSolver {
- public:
-  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                      int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                      const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                      btDispatcher* dispatcher) override;
-
- private:
-  // This group's bodies and manifolds for Bullet's solver. A manifold without points makes no
-  // rows, but Bullet would still take its bodies in (and write them back), so it is left out.
-  btAlignedObjectArray<btCollisionObject*> bound;
-  btAlignedObjectArray<btPersistentManifold*> touching;
+  /// The world's solver.
+  BulletSolver* ownSolver = nullptr;
 };
 
 /// Bullet's dispatcher, knowing the pair cache whose pairs it is handed (so that the contact
