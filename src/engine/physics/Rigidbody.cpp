@@ -72,11 +72,13 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
   }
 }
 
+// Added forces wake the body where the step takes them in (BulletWorld::SyncIn), which reads
+// the Bullet body anyway; until then a body with forces waiting counts as awake. So the game's
+// passes that push thousands of cars (the belts, the steering) never read the Bullet bodies.
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
   if (record == nullptr || isKinematic) return;
   Add(pending.force, pending.acceleration, pending.impulse, pending.velocityChange, force, mode);
   pending.any = true;
-  WakeUp();
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
@@ -84,7 +86,6 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   Add(pending.torque, pending.angularAcceleration, pending.angularImpulse, pending.angularVelocityChange,
       torque, mode);
   pending.any = true;
-  WakeUp();
 }
 
 glm::vec3 Rigidbody::Position() const {
@@ -104,7 +105,7 @@ glm::vec3 Rigidbody::WorldCenterOfMass() const {
 }
 
 bool Rigidbody::IsSleeping() const {
-  return record != nullptr && record->body && record->body->getActivationState() == ISLAND_SLEEPING;
+  return record != nullptr && record->body && !pending.any && record->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {
