@@ -29,8 +29,8 @@ void IntegrateForces(btRigidBody& body, const btContactSolverInfo& info) {
   if (body.getInvMass() != 0.0f) {
     const int flags = body.getFlags();
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
-      torqueImpulse -=
-          body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) * body.getInvInertiaTensorWorld() * step;
+      torqueImpulse -= body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
+                       body.getInvInertiaTensorWorld() * step;
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
       torqueImpulse += body.computeGyroscopicImpulseImplicit_World(step);
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
@@ -132,7 +132,8 @@ void BulletDynamicsWorld::integrateTransforms(btScalar step) {
   const int count = m_nonStaticRigidBodies.size();
   btTransform predicted;
   for (int i = 0; i < count; ++i) {
-    if (i + kBodiesAhead < count) PrefetchBlock(m_nonStaticRigidBodies[i + kBodiesAhead], sizeof(btRigidBody));
+    if (i + kBodiesAhead < count)
+      PrefetchBlock(m_nonStaticRigidBodies[i + kBodiesAhead], sizeof(btRigidBody));
     btRigidBody& body = *m_nonStaticRigidBodies[i];
     // The solver's part for a body that touched nothing, left to this walk.
     if (body.getCompanionId() == kForcesDue) {

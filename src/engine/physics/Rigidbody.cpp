@@ -105,7 +105,8 @@ glm::vec3 Rigidbody::WorldCenterOfMass() const {
 }
 
 bool Rigidbody::IsSleeping() const {
-  return record != nullptr && record->body && !pending.any && record->body->getActivationState() == ISLAND_SLEEPING;
+  return record != nullptr && record->body && !pending.any &&
+         record->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {

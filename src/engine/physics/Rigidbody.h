@@ -62,7 +62,8 @@ class Rigidbody final : public Component {
   /// World position of the centre of mass.
   glm::vec3 WorldCenterOfMass() const;
 
-  /// True while the body rests asleep (false when out of the world).
+  /// True while the body rests asleep (false when out of the world, or with added forces
+  /// waiting for the next step, which wakes it).
   bool IsSleeping() const;
   /// Puts the body to sleep now: velocities become zero until something wakes it.
   void Sleep();
