@@ -124,42 +124,58 @@ void BulletDynamicsWorld::createPredictiveContacts(btScalar step) {
 
 void BulletDynamicsWorld::integrateTransforms(btScalar step) {
   if (continuous || m_applySpeculativeContactRestitution) {
+    boxesSetInStep = false;
     btDiscreteDynamicsWorld::integrateTransforms(step);
+    return;
+  }
+  // Nothing runs between this walk and the broadphase boxes' pass after the step unless an
+  // action or a tick callback does: then the boxes wait for that pass, else each object's box
+  // is set here, right after its pose, in the pass's own order (so the same pairs come out).
+  boxesSetInStep = m_actions.size() == 0 && m_internalTickCallback == nullptr;
+  if (!boxesSetInStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) IntegrateBody(*m_nonStaticRigidBodies[i], step);
     return;
   }
   // A body's every line is read here; with thousands of bodies, asked for a few ahead.
   constexpr int kBodiesAhead = 4;
-  const int count = m_nonStaticRigidBodies.size();
-  btTransform predicted;
+  const int count = m_collisionObjects.size();
   for (int i = 0; i < count; ++i) {
-    if (i + kBodiesAhead < count)
-      PrefetchBlock(m_nonStaticRigidBodies[i + kBodiesAhead], sizeof(btRigidBody));
-    btRigidBody& body = *m_nonStaticRigidBodies[i];
-    // The solver's part for a body that touched nothing, left to this walk.
-    if (body.getCompanionId() == kForcesDue) {
-      IntegrateForces(body, getSolverInfo());
-      body.setCompanionId(-1);
-    }
-    body.setHitFraction(1.0f);
-    if (body.isActive() && !body.isStaticOrKinematicObject()) {
-      body.predictIntegratedTransform(step, predicted);
-      body.proceedToTransform(predicted);
-    }
-    // Bullet's `updateActivationState` for this body.
-    body.updateDeactivation(step);
-    if (body.wantsSleeping()) {
-      if (body.isStaticOrKinematicObject()) {
-        body.setActivationState(ISLAND_SLEEPING);
-      } else {
-        if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
-        if (body.getActivationState() == ISLAND_SLEEPING) {
-          body.setAngularVelocity(btVector3(0, 0, 0));
-          body.setLinearVelocity(btVector3(0, 0, 0));
-        }
+    if (i + kBodiesAhead < count) PrefetchBlock(m_collisionObjects[i + kBodiesAhead], sizeof(btRigidBody));
+    PrefetchForBoxes(i);
+    btCollisionObject& object = *m_collisionObjects[i];
+    // The bodies Bullet keeps in its list of non-static ones.
+    if (btRigidBody* body = btRigidBody::upcast(&object); body != nullptr && !body->isStaticObject())
+      IntegrateBody(*body, step);
+    RefreshAabb(object);
+  }
+}
+
+void BulletDynamicsWorld::IntegrateBody(btRigidBody& body, btScalar step) {
+  btTransform predicted;
+  // The solver's part for a body that touched nothing, left to this walk.
+  if (body.getCompanionId() == kForcesDue) {
+    IntegrateForces(body, getSolverInfo());
+    body.setCompanionId(-1);
+  }
+  body.setHitFraction(1.0f);
+  if (body.isActive() && !body.isStaticOrKinematicObject()) {
+    body.predictIntegratedTransform(step, predicted);
+    body.proceedToTransform(predicted);
+  }
+  // Bullet's `updateActivationState` for this body.
+  body.updateDeactivation(step);
+  if (body.wantsSleeping()) {
+    if (body.isStaticOrKinematicObject()) {
+      body.setActivationState(ISLAND_SLEEPING);
+    } else {
+      if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+      if (body.getActivationState() == ISLAND_SLEEPING) {
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
       }
-    } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
-      body.setActivationState(ACTIVE_TAG);
     }
+  } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
+    body.setActivationState(ACTIVE_TAG);
   }
 }
 

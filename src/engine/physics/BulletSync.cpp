@@ -85,38 +85,46 @@ void BulletDynamicsWorld::updateAabbs() {
 }
 
 void BulletDynamicsWorld::RefreshAabbs() {
+  const int count = m_collisionObjects.size();
+  for (int i = 0; i < count; ++i) {
+    PrefetchForBoxes(i);
+    RefreshAabb(*m_collisionObjects[i]);
+  }
+}
+
+void BulletDynamicsWorld::PrefetchForBoxes(int i) const {
   // Each object's pose, its owner's record and its broadphase proxy, a few objects ahead.
   constexpr int kObjectsAhead = 12, kOwnersAhead = 6, kLeavesAhead = 3;
   const int count = m_collisionObjects.size();
-  for (int i = 0; i < count; ++i) {
-    if (i + kObjectsAhead < count) PrefetchObject(m_collisionObjects[i + kObjectsAhead]);
-    if (i + kOwnersAhead < count) {
-      const btCollisionObject* ahead = m_collisionObjects[i + kOwnersAhead];
-      if (ahead->getUserIndex() == kBodyObject) {
-        PrefetchBlock(ahead->getUserPointer(), kBodyHotBytes);
-      } else {
-        PrefetchOwner(ahead);
-      }
-      Prefetch(ahead->getBroadphaseHandle());
+  if (i + kObjectsAhead < count) PrefetchObject(m_collisionObjects[i + kObjectsAhead]);
+  if (i + kOwnersAhead < count) {
+    const btCollisionObject* ahead = m_collisionObjects[i + kOwnersAhead];
+    if (ahead->getUserIndex() == kBodyObject) {
+      PrefetchBlock(ahead->getUserPointer(), kBodyHotBytes);
+    } else {
+      PrefetchOwner(ahead);
     }
-    if (i + kLeavesAhead < count)
-      if (const auto* proxy =
-              static_cast<const btDbvtProxy*>(m_collisionObjects[i + kLeavesAhead]->getBroadphaseHandle()))
-        __builtin_prefetch(proxy->leaf);
-    btCollisionObject* object = m_collisionObjects[i];
-    const bool active = object->isActive();
-    if (object->getUserIndex() == kBodyObject) {
-      auto& body = *static_cast<BulletBody*>(object->getUserPointer());
-      if (!active && !body.boxAsleep) {
-        // The step that put it to sleep moved it after the step's own pass.
-        UpdateAabb(*object);
-        body.boxAsleep = true;
-        continue;
-      }
-      body.boxAsleep = !active;
-    }
-    if (m_forceUpdateAllAabbs || active) UpdateAabb(*object);
+    Prefetch(ahead->getBroadphaseHandle());
   }
+  if (i + kLeavesAhead < count)
+    if (const auto* proxy =
+            static_cast<const btDbvtProxy*>(m_collisionObjects[i + kLeavesAhead]->getBroadphaseHandle()))
+      __builtin_prefetch(proxy->leaf);
+}
+
+void BulletDynamicsWorld::RefreshAabb(btCollisionObject& object) {
+  const bool active = object.isActive();
+  if (object.getUserIndex() == kBodyObject) {
+    auto& body = *static_cast<BulletBody*>(object.getUserPointer());
+    if (!active && !body.boxAsleep) {
+      // The step that put it to sleep moved it after the step's own pass.
+      UpdateAabb(object);
+      body.boxAsleep = true;
+      return;
+    }
+    body.boxAsleep = !active;
+  }
+  if (m_forceUpdateAllAabbs || active) UpdateAabb(object);
 }
 
 void BulletDynamicsWorld::UpdateAabb(btCollisionObject& object) {

@@ -300,6 +300,10 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   void RefreshAabbs();
   /// Recomputes one object's broadphase box (wheels included).
   void UpdateAabb(btCollisionObject& object);
+  /// `RefreshAabbs` for one object.
+  void RefreshAabb(btCollisionObject& object);
+  /// What `RefreshAabb` reads of the objects some places after `i`, asked for ahead.
+  void PrefetchForBoxes(int i) const;
   // Bullet's step walks every body a dozen times (kinematic poses, gravity, damping, hit
   // fractions, integration, sleep, motion states, forces); with thousands of bodies each walk
   // reads them from memory again. Here each body gets the same arithmetic in two walks, one
@@ -324,6 +328,8 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   /// Bullet's `updateActivationState` does (no actions run in between). Bullet's own
   /// passes when a body has continuous collision.
   void integrateTransforms(btScalar step) override;
+  /// One body's part of `integrateTransforms`.
+  void IntegrateBody(btRigidBody& body, btScalar step);
   /// Done in `integrateTransforms` unless a body has continuous collision.
   void updateActivationState(btScalar step) override;
   /// No body of ours has a motion state: nothing to tell.
@@ -336,6 +342,8 @@ class BulletDynamicsWorld : public btDiscreteDynamicsWorld {
   bool boxesFresh = false;
   /// Some body has continuous collision this step: Bullet's own passes then run.
   bool continuous = false;
+  /// The step's walk after the solver also set every broadphase box (`RefreshAabbs` done).
+  bool boxesSetInStep = false;
   /// The bodies in the world that were kinematic when they joined it.
   std::vector<btRigidBody*> kinematicBodies;
   /// The world's solver.

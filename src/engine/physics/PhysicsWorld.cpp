@@ -53,10 +53,12 @@ void PhysicsWorld::FixedStep(float step) {
   impl->lastStep = step;
   impl->Prepare();
   impl->SyncIn(step, true);
+  impl->world.boxesSetInStep = false;
   impl->world.stepSimulation(step, 0);
-  // Fresh broadphase boxes, so trigger volumes and queries see the poses just reached. They
-  // stand until the next step (what moves in between sets its own), which then skips its pass.
-  impl->world.RefreshAabbs();
+  // Fresh broadphase boxes, so trigger volumes and queries see the poses just reached (set by
+  // the step's last walk, unless it could not). They stand until the next step (what moves in
+  // between sets its own), which then skips its pass.
+  if (!impl->world.boxesSetInStep) impl->world.RefreshAabbs();
   impl->world.boxesFresh = true;
   impl->SyncOut();
   impl->CollectAndDispatch();
