@@ -127,14 +127,6 @@ void BulletWorld::CollectAndDispatch() {
             GeomsOverlap(geom, *trigger.shape, otherGeom, *other.shape))
           touches(other);
       };
-      // A body's solid, placed by the body's Bullet object itself (as WorldGeom does through
-      // the body's record, one more read per car).
-      auto testSolid = [&](const BulletCollider& other, const btCollisionObject& object) {
-        if (other.index < 0) return;
-        ShapeGeom otherGeom = other.local;
-        otherGeom.pose = object.getWorldTransform() * other.local.pose;
-        test(other, otherGeom);
-      };
       // The objects the broadphase found lie all over memory: each one's pose and user data,
       // then the record of its sole solid, asked for a few objects ahead.
       constexpr size_t kObjectsAhead = 8, kRecordsAhead = 4;
@@ -149,22 +141,15 @@ void BulletWorld::CollectAndDispatch() {
           else
             PrefetchOwner(&ahead);
         }
-        const btCollisionObject* object = found[j];
-        if (object->getUserIndex() == kBodyObject) {
-          if (object->getUserPointer() == trigger.body) continue;
-          // Wheels are for queries only: they never touch trigger volumes.
-          if (const BulletCollider* sole = SoleSolid(*object)) {
-            testSolid(*sole, *object);
-          } else {
-            const auto& body = *static_cast<const BulletBody*>(object->getUserPointer());
-            for (const BulletCollider* other : body.solids) testSolid(*other, *object);
-          }
-        } else if (object->getUserIndex() == kColliderObject) {
-          const auto& other = *static_cast<const BulletCollider*>(object->getUserPointer());
-          // Two triggers never report each other; two static colliders neither.
-          if (other.isTrigger || (trigger.body == nullptr && other.body == nullptr)) continue;
-          if (other.index >= 0) test(other, WorldGeom(other));
-        }
+        const btCollisionObject& object = *found[j];
+        const int kind = object.getUserIndex();
+        if (kind == kBodyObject && object.getUserPointer() == trigger.body) continue;
+        // Two static colliders never report each other.
+        if (kind == kColliderObject && trigger.body == nullptr &&
+            static_cast<const BulletCollider*>(object.getUserPointer())->body == nullptr)
+          continue;
+        // Only solids: wheels are for queries, and two triggers never report each other.
+        ForEachSolid(object, test);
       }
     }
     for (TriggerTouch& gone : previous)

@@ -162,7 +162,7 @@ void BulletWorld::DriveWheels(BulletBody& body, float step) {
   wheelGround.clear();
   wheelGroundBoxes.clear();
   for (const btCollisionObject* object : body.ground) {
-    ForEachGroundSolid(*object, [&](const BulletCollider&, const ShapeGeom& geom) {
+    ForEachSolid(*object, [&](const BulletCollider&, const ShapeGeom& geom) {
       wheelGround.push_back(geom);
       btVector3 lo, hi;
       GeomAabb(geom, lo, hi);

@@ -527,9 +527,10 @@ struct BulletWorld {
   /// Adds `candidate` to `body.ground` when it may hold solid colliders and is not the body's own.
   void AddWheelGround(const btCollisionObject& candidate, BulletBody& body) const;
   /// Calls `take(record, geom)` for each solid collider in the world that `object` holds, in
-  /// the order a body lists its solids, with its geometry as it stands now (world frame).
+  /// the order a body lists its solids, with its geometry as it stands now (world frame): what
+  /// the wheels may land on and what trigger volumes test.
   template <class Take>
-  void ForEachGroundSolid(const btCollisionObject& object, Take&& take) const;
+  void ForEachSolid(const btCollisionObject& object, Take&& take) const;
   /// The closest surface in `wheelGround` along from→to (`dir` its unit direction, `length`
   /// its length); a start inside a collider counts as
   /// a hit at the start.
@@ -555,7 +556,7 @@ struct BulletWorld {
 };
 
 template <class Take>
-void BulletWorld::ForEachGroundSolid(const btCollisionObject& object, Take&& take) const {
+void BulletWorld::ForEachSolid(const btCollisionObject& object, Take&& take) const {
   if (object.getUserIndex() == kBodyObject) {
     // A body's solid is placed by the body's Bullet object itself (as WorldGeom does through
     // the body's record, one more read per car).
